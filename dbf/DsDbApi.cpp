@@ -212,6 +212,7 @@ void TDsCustomHandle::SetShowDeleted(bool value) {
   if (value == FShowDeleted) return;
   FShowDeleted = value;
   ForgetHidden();
+  FHiddenPerStep = 0;  // other records are hidden now
 }
 
 Integer TDsCustomHandle::GetKnownHidden() const {
@@ -763,6 +764,7 @@ Byte TDsCustomHandle::SetFilter(const AnsiString& text, Byte options) {
   filter->Check();  // raises for a refused text; the installed filter stays
   FFilter = std::move(filter);
   ForgetHidden();
+  FHiddenPerStep = 0;  // other records pass now
   return dsErrNone;
 }
 
@@ -777,6 +779,7 @@ void TDsCustomHandle::SetCodePage(CP_TYPE value) {
 Byte TDsCustomHandle::ClearFilter() {
   FFilter.reset();
   ForgetHidden();
+  FHiddenPerStep = 0;
   return dsErrNone;
 }
 

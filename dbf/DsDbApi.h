@@ -127,11 +127,12 @@ struct Currency;
 // ends there. The current record (what the field codec and the filter read when they are given
 // no record) is the cursor's record inside the block after a read.
 //
-// One operation (a step, a re-read, or a scan's batches up to EndScan) that passes over records
-// the filter or the deletion mark hides reads on in blocks that double, up to 1 MiB, so that it
-// reads the file about as fast as the system gives it. A forward step's first read already takes
-// in about twice as many records as the steps before it passed over (up to 64 KiB), so that a
-// filtered walk makes about one read call per record it finds. What an operation read beyond the
+// One forward operation (a step, a re-read, or a scan's batches up to EndScan) that passes over
+// records the filter or the deletion mark hides reads on in blocks that double, up to 1 MiB, so
+// that it reads the file about as fast as the system gives it. A forward step's first read already
+// takes in about twice as many records as the steps before it passed over under the same filter
+// (up to 64 KiB), so that a filtered walk makes about one read call per record it finds. A step
+// back reads blocks of GetBlockCapacity() records that end at the record it looks at. What an operation read beyond the
 // records a block of GetBlockCapacity() records would hold is not used by a later operation,
 // which reads those records from the file again: what another table object or program writes
 // between two operations shows no later than it would with blocks of that size.

@@ -49,12 +49,13 @@ bool CreateDir(const AnsiString& directory);
 
 namespace orv {
 
-// Bytes read or written at `offset`, in one call and without moving the file's position (fewer
-// at the end of the file), or -1. A file that has no positions (a pipe) fails with the system's
-// "illegal seek", which FileSeekable tells apart.
+// Bytes read or written at `offset` without moving the file's position, or -1: a read is one
+// call to the system (fewer bytes at the end of the file), a write goes on until every byte is
+// written or it fails. A file that has no positions (a pipe or FIFO) fails with the system's
+// "illegal seek", which LastFailureWasUnseekable tells apart.
 Integer FileReadAt(Integer handle, void* buffer, Integer count, Int64 offset);
 Integer FileWriteAt(Integer handle, const void* buffer, Integer count, Int64 offset);
-// False when the last failure of this layer was a positioned read or write of a file that has no
+// True when the last failure of this layer was a positioned read or write of a file that has no
 // positions (a pipe or FIFO): such a file is read and written in sequence only.
 bool LastFailureWasUnseekable();
 // The size of an open file, or -1.
