@@ -2394,15 +2394,12 @@ TEST_P(GridDBSQLDetailEitherModeTest, ACountryOpenedAfterAnotherCountrysFourthTo
 }  // namespace grid_db_master_detail_test
 namespace grid_db_master_detail_test {
 
-// The towns level groups its towns by their code and shows a footer, with the detail tabs on top;
-// the grid is as high as to show Russia above Ukraine with Ukraine's towns open, and no more.
+// The towns level groups its towns by their code and shows a footer, with the detail tabs on top.
 class GridDBGroupedTownsWithFooterTest : public GridDBMasterDetailTest {
  protected:
   const char* FormText() const override {
     static const std::string text = [] {
       std::string t = kCountryTownGridText;
-      const std::string height = "    Height = 400\n";
-      t.replace(t.find(height), height.size(), "    Height = 414\n");
       const std::string key = "      DataController.DetailKeyFieldNames = 'CODE'\n";
       t.insert(t.find(key), "      OptionsView.Footer = True\n");
       const std::string id = "      object tvTownsID: TcxGridDBColumn\n";
@@ -2417,10 +2414,12 @@ class GridDBGroupedTownsWithFooterTest : public GridDBMasterDetailTest {
   }
 };
 
-// The program expands Ukraine, walks the towns table to its end (each town's country opens), walks
-// it again to Tver and deletes it: the town cursor moves on to Kyiv, whose country the grid
-// focuses. The countries keep their last page full: Russia shows above Ukraine's open towns, and
-// the countries are not scrolled past their largest top record with blank space below.
+// The program expands Ukraine and walks the towns table to its end (each town's country opens).
+// The grid is then made one pixel too low for Russia's open towns to fit above Ukraine's, so the
+// countries' last page starts at Ukraine. The program walks to Tver and deletes it: the town
+// cursor moves on to Kyiv, whose country the grid focuses, and Russia, one town shorter, now fits.
+// The countries keep their last page full: Russia shows above Ukraine's open towns, and the
+// countries are not left past their largest top record with blank space below.
 TEST_F(GridDBGroupedTownsWithFooterTest, ATownDeletedAfterAWalkOverTheTownsLeavesTheLastPageOfCountriesFull) {
   Host->SetBounds(0, 0, 540, 480);
   Host->Show();
@@ -2428,13 +2427,43 @@ TEST_F(GridDBGroupedTownsWithFooterTest, ATownDeletedAfterAWalkOverTheTownsLeave
   Integer ukraine = -1;
   for (Integer i = 0; i < Countries->GetViewData()->GetRowCount(); ++i)
     if (CodeOfRow(i) == "UA") ukraine = i;
-  ASSERT_NE(ukraine, -1);
+  ASSERT_EQ(ukraine, Countries->GetViewData()->GetRowCount() - 1);
+  const Integer russia = ukraine - 1;
+  ASSERT_EQ(CodeOfRow(russia), "RU"_a);
   MasterRow(ukraine)->SetExpanded(true);
   Application->ProcessMessages();
-
   TDsDbfTable* towns = Tables->Towns;
   for (towns->First(); !towns->GetEOF(); towns->Next()) {
   }
+  Application->ProcessMessages();
+  ASSERT_TRUE(MasterRow(russia)->GetExpanded());
+
+  // The least grid height whose last page holds Russia with all its towns above Ukraine, found by
+  // halving: the largest top record only falls as the grid grows.
+  TcxCustomGridTableController* controller = Countries->GetTableController();
+  auto maxTopAt = [&](Integer height) {
+    Grid->SetHeight(height);
+    Application->ProcessMessages();
+    return controller->GetMaxTopRecordIndex();
+  };
+  Integer low = 1, high = Grid->GetHeight();
+  while (maxTopAt(high) > russia) {
+    ASSERT_LT(high, 1 << 16);
+    low = high + 1;
+    high *= 2;
+  }
+  while (low < high) {
+    const Integer middle = low + (high - low) / 2;
+    if (maxTopAt(middle) > russia)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  ASSERT_EQ(maxTopAt(high), russia);
+  // One pixel lower, Russia's towns no longer fit and the last page starts at Ukraine; Russia
+  // with one town fewer would fit.
+  ASSERT_EQ(maxTopAt(high - 1), ukraine);
+
   for (towns->First(); towns->FieldByName("ID")->GetAsInteger() != 10; towns->Next()) ASSERT_FALSE(towns->GetEOF());
   ASSERT_EQ(towns->FieldByName("CITY")->GetAsString(), "Тверь"_a);
   towns->Delete();
@@ -2442,9 +2471,8 @@ TEST_F(GridDBGroupedTownsWithFooterTest, ATownDeletedAfterAWalkOverTheTownsLeave
 
   ASSERT_EQ(towns->FieldByName("CITY")->GetAsString(), "Киев"_a);
   ASSERT_EQ(CodeOfRow(Countries->GetDataController()->GetFocusedRowIndex()), "UA"_a);
-  TcxCustomGridTableController* controller = Countries->GetTableController();
-  EXPECT_EQ(controller->GetTopRecordIndex(), controller->GetMaxTopRecordIndex());
-  EXPECT_EQ(CodeOfRow(controller->GetTopRecordIndex()), "RU"_a);
+  EXPECT_EQ(controller->GetMaxTopRecordIndex(), russia);
+  EXPECT_EQ(controller->GetTopRecordIndex(), russia);
 }
 
 }  // namespace grid_db_master_detail_test
