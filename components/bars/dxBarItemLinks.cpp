@@ -7,6 +7,7 @@
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarEdit.h"
 #include "components/bars/dxBarMDISystemMenu.h"
+#include "components/bars/dxBarQuickCust.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/forms/Filer.h"
 #include "platform/runtime/Math.h"
@@ -45,8 +46,9 @@ void TdxBarItemLink::BeforeDestruction() {
   TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
   if (manager && !manager->InDestruction() && manager->GetOnItemLinkDelete()) manager->GetOnItemLinkDelete()(manager, this);
   // Whoever holds the link through an object link (a saved selection, a step after a call into
-  // handlers) sees it gone.
+  // handlers) sees it gone; an open "Add or Remove Buttons" menu repaints its entry as dead.
   InvalidateObjectLinks(this);
+  TdxBarQuickCustItem::TargetLinkFreed(this);
   if (TdxBarDesignController* controller = GetBarDesignController()) controller->ForgetSelectable(this);
   links = GetOwnerLinks();
   if (TCustomdxBarControl* barControl = GetBarControl()) {

@@ -2,6 +2,8 @@
 
 #include "components/bars/dxBarQuickCust.h"
 
+#include <vector>
+
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarStrs.h"
@@ -104,7 +106,40 @@ void TdxBarQuickAccessItem::CustomizeClick(TObject* sender) {
   if (TdxBarManager* manager = FToolbar ? FToolbar->GetBarManager() : nullptr) manager->SetCustomizingMode(true);
 }
 
-TdxBarQuickCustItem::~TdxBarQuickCustItem() { ForgetTargetLinks(); }
+namespace {
+
+// The live entry items: a freed toolbar link asks them for its entries. Never freed, so that an
+// item freed late at exit still finds it.
+std::vector<TdxBarQuickCustItem*>& EntryItems() {
+  static auto* items = new std::vector<TdxBarQuickCustItem*>;
+  return *items;
+}
+
+}  // namespace
+
+TdxBarQuickCustItem::TdxBarQuickCustItem(TComponent* owner) : TdxBarButton(owner) { EntryItems().push_back(this); }
+
+TdxBarQuickCustItem::~TdxBarQuickCustItem() {
+  std::erase(EntryItems(), this);
+  ForgetTargetLinks();
+}
+
+void TdxBarQuickCustItem::TargetLinkFreed(TdxBarItemLink* target) {
+  const auto data = reinterpret_cast<NativeInt>(target);
+  for (TdxBarQuickCustItem* item : EntryItems()) {
+    if (!item->FTargets.contains(data)) continue;
+    for (Integer i = 0; i < item->GetLinkCount(); ++i) {
+      TdxBarItemLink* entry = item->GetLink(i);
+      TCustomdxBarControl* menu = entry->GetData() == data ? entry->GetBarControl() : nullptr;
+      if (!menu || !menu->HandleAllocated()) continue;
+      // Only marked here: the row is painted once the link's teardown is over and the entry
+      // reads no target.
+      const TRect r = entry->GetItemRect();
+      const RECT rect{r.Left, r.Top, r.Right, r.Bottom};
+      InvalidateRect(menu->GetHandle(), &rect, FALSE);
+    }
+  }
+}
 
 TdxBarItemLink* TdxBarQuickCustItem::TargetLink(TdxBarItemLink* entry) {
   auto* item = entry ? dynamic_cast<TdxBarQuickCustItem*>(entry->GetItem()) : nullptr;

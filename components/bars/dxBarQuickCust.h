@@ -52,15 +52,19 @@ class TdxBarQuickAccessSubControl : public TdxBarSubMenuControl {
 // One item whose links are the check entries: each link carries the toolbar link it stands for
 // (its Data); a click toggles that link's Visible and leaves the menu open. The calling program
 // may free a toolbar link or its item while the menu is open, so the item also keeps an object
-// link on every target: an entry whose target is gone reads no target at all.
+// link on every target: an entry whose target is gone reads no target at all, and a toolbar link
+// that goes has its entries repainted as dead.
 class TdxBarQuickCustItem : public TdxBarButton {
   ORV_CLASS(TdxBarQuickCustItem, TdxBarButton)
  public:
-  explicit TdxBarQuickCustItem(TComponent* owner) : TdxBarButton(owner) {}
+  explicit TdxBarQuickCustItem(TComponent* owner);
   ~TdxBarQuickCustItem() override;
   // The toolbar link the entry stands for; nil for no entry, for an entry of another item and
   // once that toolbar link has been freed.
   static TdxBarItemLink* TargetLink(TdxBarItemLink* entry);
+  // A toolbar link is being freed: every shown entry that stands for it is marked for repainting,
+  // so that an open menu shows it as dead without waiting for the pointer or a key.
+  static void TargetLinkFreed(TdxBarItemLink* target);
   // The entry stands for `target` from now on.
   void SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* target);
   // Lets go of every target, before the menu is filled again.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -824,5 +825,104 @@ TEST_F(BarQuickCustTest, AnEntryLetsGoOfAToolbarButtonTheProgramFreesWhileTheLis
     ClickLink(entries->GetItem(2));
     EXPECT_TRUE(exportLink->GetVisible());
     ClosePopup();
+  }
+}
+
+namespace {
+
+// The pixels of an entry's row as the list shows them now.
+std::vector<std::uint32_t> EntryRowPixels(TdxBarItemLink* entry) {
+  const TRect r = entry->GetItemRect();
+  const orv::TSurface pixels = orv::headless::CaptureClient(entry->GetBarControl()->GetHandle());
+  std::vector<std::uint32_t> row;
+  for (Integer y = r.Top; y < r.Bottom; ++y)
+    for (Integer x = r.Left; x < r.Right; ++x) row.push_back(orv::PixelToColor(pixels.Pixel(x, y)) & 0xFFFFFF);
+  return row;
+}
+
+Integer DifferingPixels(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return Integer(std::max(a.size(), b.size()));
+  Integer count = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+  return count;
+}
+
+}  // namespace
+
+// The calling program takes a toolbar button away while the "Add or Remove Buttons" list is open,
+// freeing its link or the button itself: from the OnClickItem of another entry ("Export"), or from
+// a timer. The list shows that button's entry as dead at once, before the pointer or a key reaches
+// it: the row the list paints by itself is the one a full repaint draws, no longer the captioned,
+// checked entry.
+TEST_F(BarQuickCustTest, AnOpenListShowsTheEntryOfAButtonTheProgramTakesAwayAsDeadAtOnce) {
+  enum class TGone { Link, Button };
+  enum class TWhen { AnotherEntrysClick, Timer };
+  struct TCase {
+    const char* Name;
+    TGone Gone;
+    TWhen When;
+  };
+  const TCase cases[] = {
+      {"link freed by Export's click", TGone::Link, TWhen::AnotherEntrysClick},
+      {"button freed by Export's click", TGone::Button, TWhen::AnotherEntrysClick},
+      {"link freed by a timer", TGone::Link, TWhen::Timer},
+      {"button freed by a timer", TGone::Button, TWhen::Timer},
+  };
+  TObject* victim = nullptr;
+  const auto freeVictim = [&] {
+    TObject* gone = victim;
+    victim = nullptr;
+    orv::Free(gone);
+  };
+  const auto onClickItem = [&](TdxBarManager*, TdxBarItem*) {
+    if (victim) freeVictim();
+  };
+  const auto onTimer = [&](TObject*) {
+    if (victim) freeVictim();
+  };
+  Manager->SetOnClickItem(TdxBarClickItemEvent::Callable(onClickItem));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A fresh button at the toolbar's end for each case: its entry is the last check entry.
+    TdxBarButton* paste = NewTestButton(Manager, Form.get(), "Paste");
+    TdxBarItemLink* pasteLink = Toolbar->GetLinks()->AddItem(paste);
+    const Integer index = Toolbar->GetLinks()->GetCount() - 1;
+    TdxBarItemLinks* entries = OpenButtonList();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->GetCount(), index + 2);
+    TCustomdxBarControl* menu = entries->GetBarControl();
+    // The pointer rests on "Find", away from the entry.
+    const TRect find = entries->GetItem(0)->GetItemRect();
+    POINT p{(find.Left + find.Right) / 2, (find.Top + find.Bottom) / 2};
+    ClientToScreen(menu->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    const std::vector<std::uint32_t> live = EntryRowPixels(entries->GetItem(index));
+
+    victim = c.Gone == TGone::Link ? static_cast<TObject*>(pasteLink) : paste;
+    if (c.When == TWhen::AnotherEntrysClick) {
+      ClickLink(entries->GetItem(2));
+    } else {
+      orv::test::Owned<TTimer> timer(new TTimer(nullptr));
+      timer->SetInterval(100);
+      timer->SetOnTimer(TNotifyEvent::Callable(onTimer));
+      for (Integer i = 0; i < 10 && victim; ++i) {
+        orv::headless::AdvanceTime(100);
+        Run();
+      }
+    }
+    ASSERT_EQ(victim, nullptr) << "the program's handler ran";
+    ASSERT_EQ(entries->GetBarControl(), menu);
+    Run();
+    const std::vector<std::uint32_t> shown = EntryRowPixels(entries->GetItem(index));
+    // What the list draws for the entry now, painted in full.
+    InvalidateRect(menu->GetHandle(), nullptr, FALSE);
+    UpdateWindow(menu->GetHandle());
+    const std::vector<std::uint32_t> dead = EntryRowPixels(entries->GetItem(index));
+    EXPECT_GT(DifferingPixels(dead, live), 0) << "a dead entry looks unlike the live one";
+    EXPECT_EQ(DifferingPixels(shown, dead), 0);
+    ClosePopup();
+    // "Export" shows again for the next case.
+    Toolbar->GetLinks()->GetItem(2)->SetVisible(true);
   }
 }
