@@ -206,8 +206,10 @@ void TdxCustomQuickCustItemControl::Draw(const TRect& rect, Integer hostKind) {
   RestoreDC(dc, saved);
   // The check area is drawn as a checked menu item's glyph cell: on the selection's background
   // while the entry is selected (not a disabled one picked by the mouse), with the glyph frame.
+  // That is the item control's selection rule, not the button's, which also counts a disabled
+  // entry under the mouse.
   const Boolean checked = IsChecked();
-  const Boolean selected = IsInSelection();
+  const Boolean selected = TdxBarItemControl::IsInSelection();
   if (auto* button = dynamic_cast<TdxBarButtonLikeControlDrawParams*>(GetDrawParams())) {
     const Boolean down = button->Down, wasSelected = button->Selected;
     button->Down = checked;

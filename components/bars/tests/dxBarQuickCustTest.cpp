@@ -926,3 +926,58 @@ TEST_F(BarQuickCustTest, AnOpenListShowsTheEntryOfAButtonTheProgramTakesAwayAsDe
     Toolbar->GetLinks()->GetItem(2)->SetVisible(true);
   }
 }
+
+// The pointer rests on a disabled entry (the entry of a button the program took away): the entry
+// is the menu's selected control, yet its check area is not drawn selected. It looks as it does
+// with the pointer elsewhere, and unlike a live unchecked entry's check area under the pointer.
+TEST_F(BarQuickCustTest, TheCheckAreaOfADisabledEntryUnderThePointerIsNotDrawnSelected) {
+  const struct {
+    const char* Name;
+    TdxBarManagerStyle Style;
+  } looks[] = {
+      {"standard", bmsStandard}, {"enhanced", bmsEnhanced}, {"flat", bmsFlat}, {"XP", bmsXP}, {"Office 2003", bmsOffice11},
+  };
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.Name);
+    Manager->SetStyle(look.Style);
+    // Two buttons at the toolbar's end: "Hidden", whose link is hidden (a live unchecked entry),
+    // and "Gone", which the program frees while the list is open.
+    TdxBarButton* hidden = NewTestButton(Manager, Form.get(), "Hidden");
+    Toolbar->GetLinks()->AddItem(hidden)->SetVisible(false);
+    TdxBarButton* gone = NewTestButton(Manager, Form.get(), "Gone");
+    Toolbar->GetLinks()->AddItem(gone);
+    const Integer hiddenIndex = Toolbar->GetLinks()->GetCount() - 2, goneIndex = hiddenIndex + 1;
+    TdxBarItemLinks* entries = OpenButtonList();
+    ASSERT_NE(entries, nullptr);
+    TCustomdxBarControl* menu = entries->GetBarControl();
+    orv::Free(gone);
+    Run();
+    // A point inside an entry's check area, clear of a check mark: near its top-left corner.
+    auto checkAreaPixel = [&](Integer index) {
+      const TRect r = entries->GetItem(index)->GetItemRect();
+      const orv::TSurface pixels = orv::headless::CaptureClient(menu->GetHandle());
+      return orv::PixelToColor(pixels.Pixel(r.Left + 4, r.Top + 4)) & 0xFFFFFF;
+    };
+    auto pointAt = [&](Integer index) {
+      const TRect r = entries->GetItem(index)->GetItemRect();
+      POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+      ClientToScreen(menu->GetHandle(), &p);
+      orv::headless::MouseMove(p.X, p.Y);
+      Run();
+      UpdateWindow(menu->GetHandle());
+    };
+    pointAt(goneIndex);
+    TdxBarItemControl* dead = entries->GetItem(goneIndex)->GetControl();
+    ASSERT_EQ(menu->GetSelectedItemControl(), dead);
+    ASSERT_FALSE(dead->IsEnabled());
+    const std::uint32_t deadUnderPointer = checkAreaPixel(goneIndex);
+    pointAt(hiddenIndex);
+    ASSERT_EQ(menu->GetSelectedItemControl(), entries->GetItem(hiddenIndex)->GetControl());
+    const std::uint32_t deadElsewhere = checkAreaPixel(goneIndex);
+    const std::uint32_t liveUnderPointer = checkAreaPixel(hiddenIndex);
+    EXPECT_EQ(deadUnderPointer, deadElsewhere);
+    EXPECT_NE(deadUnderPointer, liveUnderPointer);
+    ClosePopup();
+    orv::Free(hidden);
+  }
+}
