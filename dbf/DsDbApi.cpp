@@ -58,39 +58,35 @@ Int64 TDsDiskFile::GetSize() { return FileSize(FHandle); }
 
 bool TDsDiskFile::GetStamp(TFileStamp& stamp) { return FileGetStamp(FHandle, stamp); }
 
-template <class Transfer>
-Integer TDsDiskFile::InSequence(Transfer transfer) {
-  if (FPosition != FStreamPosition) return -1;
-  const Integer done = transfer();
+template <class AtPosition, class InSequence>
+Integer TDsDiskFile::Transfer(Integer count, AtPosition atPosition, InSequence inSequence) {
+  if (count <= 0) return 0;
+  Integer done = -1;
+  if (FSeekable) {
+    done = atPosition();
+    if (done < 0 && LastFailureWasUnseekable()) FSeekable = false;
+  }
+  if (!FSeekable) {
+    // A pipe moves on only from where its last read or write ended.
+    if (FPosition != FStreamPosition) return -1;
+    done = inSequence();
+    if (done >= 0) FStreamPosition += done;
+  }
   if (done < 0) return -1;
-  FStreamPosition += done;
+  FPosition += done;
   return done;
 }
 
 Integer TDsDiskFile::Read(void* buffer, Integer count) {
-  if (count <= 0) return 0;
-  Integer got = -1;
-  if (FSeekable) {
-    got = FileReadAt(FHandle, buffer, count, FPosition);
-    if (got < 0 && LastFailureWasUnseekable()) FSeekable = false;
-  }
-  if (!FSeekable) got = InSequence([&] { return FileRead(FHandle, buffer, count); });
-  if (got < 0) return -1;
-  FPosition += got;
-  return got;
+  return Transfer(
+      count, [&] { return FileReadAt(FHandle, buffer, count, FPosition); },
+      [&] { return FileRead(FHandle, buffer, count); });
 }
 
 Integer TDsDiskFile::Write(const void* buffer, Integer count) {
-  if (count <= 0) return 0;
-  Integer written = -1;
-  if (FSeekable) {
-    written = FileWriteAt(FHandle, buffer, count, FPosition);
-    if (written < 0 && LastFailureWasUnseekable()) FSeekable = false;
-  }
-  if (!FSeekable) written = InSequence([&] { return FileWrite(FHandle, buffer, count); });
-  if (written < 0) return -1;
-  FPosition += written;
-  return written;
+  return Transfer(
+      count, [&] { return FileWriteAt(FHandle, buffer, count, FPosition); },
+      [&] { return FileWrite(FHandle, buffer, count); });
 }
 
 }  // namespace orv

@@ -76,10 +76,10 @@ class TDsDiskFile : public IDsFile {
 
  private:
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
-  // A read or write of a file that has no positions: in sequence, when `FPosition` is where the
-  // last one ended.
-  template <class Transfer>
-  Integer InSequence(Transfer transfer);
+  // A read or write of `count` bytes at FPosition: one positioned call, or, for a file that has
+  // no positions, one in sequence when FPosition is where the last one ended.
+  template <class AtPosition, class InSequence>
+  Integer Transfer(Integer count, AtPosition atPosition, InSequence inSequence);
 
   Integer FHandle;
   Int64 FPosition = 0;
