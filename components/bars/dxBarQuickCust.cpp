@@ -72,14 +72,26 @@ void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
     FEntryItem = static_cast<TdxBarQuickCustItem*>(NeedEntryItem(entryItem, TdxBarQuickCustItem::StaticClass()));
   }
   FEntryItem->ForgetTargetLinks();
+  // Adding an entry runs the manager's OnItemLinkAdd, which may free toolbar links or their
+  // buttons: every toolbar link is held through an object link before the first entry is added.
+  // A link gone by its turn gets no entry, and one that goes while its own entry is added has
+  // that entry taken out again.
+  std::vector<TcxObjectLink*> targets;
   TdxBarItemLinks* barLinks = FToolbar->GetLinks();
-  for (Integer i = 0; i < barLinks->GetCount(); ++i) {
-    TdxBarItemLink* target = barLinks->GetItem(i);
-    if (!target->GetItem()) continue;
+  for (Integer i = 0; i < barLinks->GetCount(); ++i) targets.push_back(CreateObjectLink(barLinks->GetItem(i)));
+  for (TcxObjectLink* held : targets) {
+    auto* target = static_cast<TdxBarItemLink*>(held->Ref);
+    if (!FEntryItem || !target || !target->GetItem()) continue;
     if (TdxBarItemControl* control = target->GetControl(); control && !control->IsCustomizable()) continue;
-    FEntryItem->SetTargetLink(links->AddItem(FEntryItem), target);
+    TdxBarItemLink* entry = links->AddItem(FEntryItem);
+    orv::TObjectLinkGuard entryAlive(entry);
+    if (held->Ref && FEntryItem && entryAlive.Alive())
+      FEntryItem->SetTargetLink(entry, target);
+    else if (entryAlive.Alive())
+      orv::Free(entry);
   }
-  TdxBarManager* manager = FToolbar->GetBarManager();
+  for (TcxObjectLink*& held : targets) ReleaseObjectLink(held);
+  TdxBarManager* manager = FToolbar ? FToolbar->GetBarManager() : nullptr;
   if (!manager) return;
   Boolean resetAdded = false;
   if (manager->IsResetAllowed() && FToolbar->CanReset()) {

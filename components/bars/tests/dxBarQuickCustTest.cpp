@@ -981,3 +981,77 @@ TEST_F(BarQuickCustTest, TheCheckAreaOfADisabledEntryUnderThePointerIsNotDrawnSe
     orv::Free(hidden);
   }
 }
+
+namespace {
+
+// What the open list shows, entry by entry: the caption each entry draws ("" for a dead one).
+std::vector<std::string> EntryCaptions(TdxBarItemLinks* entries) {
+  std::vector<std::string> captions;
+  for (Integer i = 0; i < entries->GetCount(); ++i) {
+    TdxBarItemControl* control = entries->GetItem(i)->GetControl();
+    captions.push_back(control ? std::string(control->GetCaption().c_str()) : "<no control>");
+  }
+  return captions;
+}
+
+}  // namespace
+
+// The program's OnItemLinkAdd handler, run as the list adds each of its entries, takes a toolbar
+// button away (its link or the button itself). The list holds an entry for every toolbar button
+// still there, none for one that went before its entry was made, and each live entry hides and
+// shows its own button.
+TEST_F(BarQuickCustTest, AButtonTheProgramTakesAwayWhileTheListFillsLeavesTheOtherEntriesWhole) {
+  enum class TGone { Link, Button };
+  struct TCase {
+    const char* Name;
+    Integer AtEntry;  // the handler acts as this entry (counted from 1) is added
+    Integer Victim;   // the toolbar link taken away
+    TGone Gone;
+    std::vector<std::string> Captions;
+  };
+  const TCase cases[] = {
+      {"Copy's link, as its own entry is added", 2, 1, TGone::Link, {"Find", "Export", "&Customize..."}},
+      {"Copy's button, as its own entry is added", 2, 1, TGone::Button, {"Find", "Export", "&Customize..."}},
+      {"Find's link, as Copy's entry is added", 2, 0, TGone::Link, {"", "Copy", "Export", "&Customize..."}},
+      {"Export's link, as Find's entry is added", 1, 2, TGone::Link, {"Find", "Copy", "&Customize..."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    Integer added = 0;
+    Boolean acted = false;
+    const auto onItemLinkAdd = [&](TdxBarManager*, TdxBarItemLink* link) {
+      auto* owner = link->GetOwnerLinks() ? link->GetOwnerLinks()->GetOwnerComponent() : nullptr;
+      if (acted || !dynamic_cast<TdxBarQuickAccessItem*>(owner) || ++added != c.AtEntry) return;
+      acted = true;
+      TdxBarItemLink* victim = Toolbar->GetLinks()->GetItem(c.Victim);
+      if (c.Gone == TGone::Link)
+        orv::Free(victim);
+      else
+        orv::Free(victim->GetItem());
+    };
+    Manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(onItemLinkAdd));
+    TdxBarItemLinks* entries = OpenButtonList();
+    Manager->SetOnItemLinkAdd({});
+    ASSERT_TRUE(acted) << "the program's handler ran";
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(Toolbar->GetLinks()->GetCount(), 2);
+    UpdateWindow(entries->GetBarControl()->GetHandle());
+    EXPECT_EQ(EntryCaptions(entries), c.Captions);
+    // Each live entry hides its own button and shows it again.
+    for (Integer i = 0; i + 1 < entries->GetCount(); ++i) {
+      auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(i)->GetControl());
+      if (!entry || c.Captions[i].empty()) continue;
+      TdxBarItemLink* target = nullptr;
+      for (Integer k = 0; k < Toolbar->GetLinks()->GetCount(); ++k)
+        if (Toolbar->GetLinks()->GetItem(k)->GetCaption() == c.Captions[i]) target = Toolbar->GetLinks()->GetItem(k);
+      ASSERT_NE(target, nullptr) << c.Captions[i];
+      ClickLink(entries->GetItem(i));
+      EXPECT_FALSE(target->GetVisible()) << c.Captions[i];
+      ClickLink(entries->GetItem(i));
+      EXPECT_TRUE(target->GetVisible()) << c.Captions[i];
+    }
+    ClosePopup();
+  }
+}
