@@ -143,7 +143,12 @@ void TdxBarQuickCustItem::TargetLinkFreed(TdxBarItemLink* target) {
     for (Integer i = 0; i < item->GetLinkCount(); ++i) {
       TdxBarItemLink* entry = item->GetLink(i);
       TCustomdxBarControl* menu = entry->GetData() == data ? entry->GetBarControl() : nullptr;
-      if (!menu || !menu->HandleAllocated()) continue;
+      if (!menu) continue;
+      // The entry is disabled from now on: as any control disabled while selected, it loses the
+      // selection.
+      if (TdxBarItemControl* control = entry->GetControl(); control && menu->GetSelectedItemControl() == control)
+        menu->ClearSelectedLink();
+      if (!menu->HandleAllocated()) continue;
       // Only marked here: the row is painted once the link's teardown is over and the entry
       // reads no target.
       const TRect r = entry->GetItemRect();

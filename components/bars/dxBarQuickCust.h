@@ -62,8 +62,9 @@ class TdxBarQuickCustItem : public TdxBarButton {
   // The toolbar link the entry stands for; nil for no entry, for an entry of another item and
   // once that toolbar link has been freed.
   static TdxBarItemLink* TargetLink(TdxBarItemLink* entry);
-  // A toolbar link is being freed: every shown entry that stands for it is marked for repainting,
-  // so that an open menu shows it as dead without waiting for the pointer or a key.
+  // A toolbar link is being freed: every shown entry that stands for it loses the selection and is
+  // marked for repainting, so that an open menu shows it as dead without waiting for the pointer
+  // or a key.
   static void TargetLinkFreed(TdxBarItemLink* target);
   // The entry stands for `target` from now on.
   void SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* target);

@@ -1055,3 +1055,60 @@ TEST_F(BarQuickCustTest, AButtonTheProgramTakesAwayWhileTheListFillsLeavesTheOth
     ClosePopup();
   }
 }
+
+// The keys select "Copy" in the open list, then the program takes Copy's button away (its link or
+// the button) from a timer. The entry, now disabled, is no longer the selected one and is drawn as
+// an unselected dead entry, as a plain menu button disabled while selected loses the selection.
+TEST_F(BarQuickCustTest, AnEntrySelectedByTheKeysLosesTheSelectionWhenTheProgramTakesItsButtonAway) {
+  enum class TGone { Link, Button };
+  const struct {
+    const char* Name;
+    TGone Gone;
+  } cases[] = {{"link freed", TGone::Link}, {"button freed", TGone::Button}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TdxBarItemLinks* entries = OpenButtonList();
+    ASSERT_NE(entries, nullptr);
+    TCustomdxBarControl* menu = entries->GetBarControl();
+    // The pointer away from the list; the keys select the second entry.
+    orv::headless::MouseMove(5, 5);
+    Run();
+    orv::headless::PressKey(VK_HOME);
+    orv::headless::PressKey(VK_DOWN);
+    Run();
+    TdxBarItemLink* copyEntry = entries->GetItem(1);
+    ASSERT_EQ(menu->GetSelectedItemControl(), copyEntry->GetControl());
+    TdxBarItemLink* copyLink = Toolbar->GetLinks()->GetItem(1);
+    TObject* victim = c.Gone == TGone::Link ? static_cast<TObject*>(copyLink) : copyLink->GetItem();
+    const auto onTimer = [&](TObject*) {
+      TObject* gone = victim;
+      victim = nullptr;
+      orv::Free(gone);
+    };
+    {
+      orv::test::Owned<TTimer> timer(new TTimer(nullptr));
+      timer->SetInterval(100);
+      timer->SetOnTimer(TNotifyEvent::Callable(onTimer));
+      for (Integer i = 0; i < 10 && victim; ++i) {
+        orv::headless::AdvanceTime(100);
+        Run();
+      }
+    }
+    ASSERT_EQ(victim, nullptr) << "the program's handler ran";
+    ASSERT_EQ(entries->GetBarControl(), menu);
+    Run();
+    ASSERT_FALSE(copyEntry->GetControl()->IsEnabled());
+    EXPECT_NE(menu->GetSelectedItemControl(), copyEntry->GetControl());
+    const std::vector<std::uint32_t> shown = EntryRowPixels(copyEntry);
+    // The dead entry drawn unselected: the keys select "Find", and the list is painted in full.
+    orv::headless::PressKey(VK_HOME);
+    Run();
+    ASSERT_EQ(menu->GetSelectedItemControl(), entries->GetItem(0)->GetControl());
+    InvalidateRect(menu->GetHandle(), nullptr, FALSE);
+    UpdateWindow(menu->GetHandle());
+    EXPECT_EQ(DifferingPixels(shown, EntryRowPixels(copyEntry)), 0);
+    ClosePopup();
+  }
+}
