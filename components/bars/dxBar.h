@@ -954,7 +954,9 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   // The thickness of the row the link stands in.
   Integer GetRowThickness() const { return FRowThickness; }
   void SetRowThickness(Integer value) { FRowThickness = value; }
-  void SetData(NativeInt value) { FData = value; }
+  // A link of a quick-customization item whose Data names a toolbar link is that link's check
+  // entry from then on.
+  void SetData(NativeInt value);
   TdxBar* GetMergeSourceBar() const { return FMergeSourceBar; }
 
   // ---- Recent use

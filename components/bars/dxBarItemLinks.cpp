@@ -40,6 +40,11 @@ void TdxBarItemLink::SetSourceItemLink(TdxBarItemLink* value) {
   FSourceItemLink = value && value != this ? CreateObjectLink(value) : nullptr;
 }
 
+void TdxBarItemLink::SetData(NativeInt value) {
+  FData = value;
+  if (auto* entries = dynamic_cast<TdxBarQuickCustItem*>(FItem)) entries->TakeUpTarget(this);
+}
+
 void TdxBarItemLink::BeforeDestruction() {
   // The manager hears of the deletion first, while the link is whole and still shown.
   TdxBarItemLinks* links = GetOwnerLinks();

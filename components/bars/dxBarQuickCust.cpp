@@ -167,10 +167,29 @@ TdxBarItemLink* TdxBarQuickCustItem::TargetLink(TdxBarItemLink* entry) {
 
 void TdxBarQuickCustItem::SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* target) {
   const auto data = reinterpret_cast<NativeInt>(target);
-  entry->SetData(data);
   TcxObjectLink*& link = FTargets[data];
   ReleaseObjectLink(link);
   link = CreateObjectLink(target);
+  entry->SetData(data);
+}
+
+void TdxBarQuickCustItem::TakeUpTarget(TdxBarItemLink* entry) {
+  const NativeInt data = entry->GetData();
+  if (const auto found = FTargets.find(data); found != FTargets.end() && found->second->Ref) return;
+  // Data is only compared with the toolbars' links, never read as a link: it may name anything.
+  TdxBarManager* manager = GetBarManager();
+  TdxBars* bars = manager ? manager->GetBars() : nullptr;
+  for (Integer b = 0; bars && b < bars->GetCount(); ++b) {
+    TdxBarItemLinks* barLinks = bars->GetItem(b)->GetLinks();
+    for (Integer i = 0; barLinks && i < barLinks->GetCount(); ++i) {
+      TdxBarItemLink* target = barLinks->GetItem(i);
+      if (reinterpret_cast<NativeInt>(target) != data) continue;
+      TcxObjectLink*& link = FTargets[data];
+      ReleaseObjectLink(link);
+      link = CreateObjectLink(target);
+      return;
+    }
+  }
 }
 
 void TdxBarQuickCustItem::ForgetTargetLinks() {

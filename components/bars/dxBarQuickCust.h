@@ -68,6 +68,9 @@ class TdxBarQuickCustItem : public TdxBarButton {
   static void TargetLinkFreed(TdxBarItemLink* target);
   // The entry stands for `target` from now on.
   void SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* target);
+  // The entry's Data was set: when it names a link of one of the manager's toolbars that the item
+  // does not hold yet, the entry stands for that link from now on.
+  void TakeUpTarget(TdxBarItemLink* entry);
   // Lets go of every target, before the menu is filled again.
   void ForgetTargetLinks();
   void Click() override;

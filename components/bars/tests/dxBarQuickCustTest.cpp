@@ -1112,3 +1112,42 @@ TEST_F(BarQuickCustTest, AnEntrySelectedByTheKeysLosesTheSelectionWhenTheProgram
     ClosePopup();
   }
 }
+
+// A program builds its own menu of check entries: links of its own quick-customization item,
+// each carrying a toolbar link as its Data. Each entry shows its button, hides and shows it, and
+// turns dead once the program takes that button away; an entry whose Data names no toolbar link
+// stands for nothing.
+TEST_F(BarQuickCustTest, AProgramsOwnCheckEntriesStandForTheToolbarLinksTheirDataNames) {
+  auto* item = new TdxBarQuickCustItem(Form.get());
+  item->SetParentComponent(Manager);
+  Popup = new TdxBarPopupMenu(Form.get());
+  Popup->SetBarManager(Manager);
+  TdxBarItemLinks* entries = Popup->GetItemLinks();
+  for (Integer i = 0; i < Toolbar->GetLinks()->GetCount(); ++i)
+    entries->AddItem(item)->SetData(reinterpret_cast<NativeInt>(Toolbar->GetLinks()->GetItem(i)));
+  // Data naming a link of the menu itself, not of a toolbar.
+  TdxBarItemLink* stray = entries->AddItem(item);
+  stray->SetData(reinterpret_cast<NativeInt>(entries->GetItem(0)));
+  Show();
+  Popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  TCustomdxBarControl* menu = entries->GetBarControl();
+  ASSERT_NE(menu, nullptr);
+  UpdateWindow(menu->GetHandle());
+  EXPECT_EQ(EntryCaptions(entries), (std::vector<std::string>{"Find", "Copy", "Export", ""}));
+  EXPECT_FALSE(stray->GetControl()->IsEnabled());
+
+  TdxBarItemLink* find = Toolbar->GetLinks()->GetItem(0);
+  ClickLink(entries->GetItem(0));
+  EXPECT_FALSE(find->GetVisible());
+  ASSERT_EQ(entries->GetBarControl(), menu);
+  ClickLink(entries->GetItem(0));
+  EXPECT_TRUE(find->GetVisible());
+
+  orv::Free(Toolbar->GetLinks()->GetItem(1));
+  Run();
+  ASSERT_EQ(entries->GetBarControl(), menu);
+  EXPECT_EQ(EntryCaptions(entries), (std::vector<std::string>{"Find", "", "Export", ""}));
+  EXPECT_FALSE(entries->GetItem(1)->GetControl()->IsEnabled());
+  ClosePopup();
+}
