@@ -376,10 +376,12 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   FBlockCount = got / size;
   FBlockAtFileEnd = std::size_t(got) < bytes;
   if (!BlockHolds(n)) {
-    // The file ends before record n. A reader's block is what this refill read: a step back
-    // still holds the records before n, as a reader does (the next step back takes them from the
+    // The file ends before record n. A reader that still holds n in its block refills nothing
+    // and keeps that block. Else the reader's block is what this refill read: a step back still
+    // holds the records before n, as a reader does (the next step back takes them from the
     // block); a refill that read nothing leaves a reader with no block at all, so that no record
     // is taken later from what an earlier refill read.
+    if (n >= FKeptFirst && n <= FKeptHeld) return notThere;
     if (FBlockCount > 0)
       SetKept(first, first + FBlockCount - 1);
     else

@@ -132,10 +132,10 @@ struct Currency;
 // that it reads the file about as fast as the system gives it. A forward step's first read already
 // takes in about twice as many records as the steps before it passed over under the same filter
 // (up to 64 KiB), so that a filtered walk makes about one read call per record it finds. A step
-// back reads blocks of GetBlockCapacity() records that end at the record it looks at. What an operation read beyond the
-// records a block of GetBlockCapacity() records would hold is not used by a later operation,
-// which reads those records from the file again: what another table object or program writes
-// between two operations shows no later than it would with blocks of that size.
+// back reads blocks of GetBlockCapacity() records that end at the record it looks at. What an
+// operation read beyond the records a block of GetBlockCapacity() records would hold is not used
+// by a later operation, which reads those records from the file again: what another table object
+// or program writes between two operations shows no later than it would with blocks of that size.
 //
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that

@@ -1051,6 +1051,31 @@ TEST_F(DsDbfTableFiles, ATownRenamedAfterAnotherProgramCutTheTableAndWroteItBack
   EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
 }
 
+// Another program cuts the table to five towns; the table walks from its first town, is sent to
+// the fifth and steps on into the cut (nothing there); the other program writes the rest back and
+// then renames the twelfth town: a walk from the sixth town to the twelfth shows the new name.
+// The step into the cut read nothing where a reader still held its block of the first ten towns,
+// and the blocks after it stay those a reader refills.
+TEST_F(DsDbfTableFiles, ATownRenamedAfterAStepIntoWhereAnotherProgramCutTheTableShowsItsNewName) {
+  auto dm = Open(dbftest::TownTableBytes(ManyTowns(100)));
+  TDsDbfTable* t = dm->tblOrvane;
+  const std::string path = Path("ORVANE.DBF");
+  const std::vector<Byte> whole = Bytes();
+  const auto offset = [](Integer n) { return Int64(kTownHeaderSize) + Int64(n - 1) * kTownRecordSize; };
+  ASSERT_TRUE(CutByAnotherProcess(path, offset(6)));
+  t->First();
+  t->SetRecNo(5);
+  t->Next();
+  ASSERT_TRUE(WriteByAnotherProcess(path, offset(6), std::string(whole.begin() + offset(6), whole.end())));
+  t->SetRecNo(6);
+  dbftest::TTownRow renamed = ManyTowns(100)[11];
+  renamed.City = "Renamed";
+  ASSERT_TRUE(WriteByAnotherProcess(path, offset(12) + 1, dbftest::TownRecord(renamed)));
+  while (t->GetRecNo() < 12 && !t->GetEOF()) t->Next();
+  EXPECT_EQ(t->GetRecNo(), 12);
+  EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
+}
+
 // A table handed over through a FIFO opens: its header is read in sequence, as a pipe gives it.
 TEST_F(DsDbfTableFiles, ATableInAFifoOpens) {
   const std::string fifo = Path("ORVANE.DBF");

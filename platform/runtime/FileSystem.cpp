@@ -199,17 +199,16 @@ bool CreateDir(const AnsiString& directory) {
 }
 
 Integer orv::FileReadAt(Integer handle, void* buffer, Integer count, Int64 offset) {
-  if (offset < 0 || count < 0) {
+  if (offset < 0) {
     gLastError = EINVAL;
     return -1;
   }
-  // One call: a file that has positions gives fewer bytes than asked only where it ends, so
-  // asking again would only hear that it ends.
-  for (;;) {
-    const ssize_t n = ::pread(handle, buffer, std::size_t(count), off_t(offset));
-    if (n >= 0) return static_cast<Integer>(n);
-    if (errno != EINTR) return Fail();
-  }
+  // A file on a local disk gives fewer bytes than asked only where it ends, but one on a network
+  // or a file system of a program's own may give fewer anywhere: the read goes on until it hears
+  // the end, at the cost of one call more for a read that reaches it.
+  return Transfer(count, [&](Integer done, Integer left) {
+    return ::pread(handle, static_cast<char*>(buffer) + done, std::size_t(left), off_t(offset + done));
+  });
 }
 
 Integer orv::FileWriteAt(Integer handle, const void* buffer, Integer count, Int64 offset) {

@@ -49,10 +49,10 @@ bool CreateDir(const AnsiString& directory);
 
 namespace orv {
 
-// Bytes read or written at `offset` without moving the file's position, or -1: a read is one
-// call to the system (fewer bytes at the end of the file), a write goes on until every byte is
-// written or it fails. A file that has no positions (a pipe or FIFO) fails with the system's
-// "illegal seek", which LastFailureWasUnseekable tells apart.
+// Bytes read or written at `offset` without moving the file's position (fewer at the end of the
+// file), or -1. Each is one call to the system while the system moves every byte asked; a read
+// that reaches the end makes one more to hear it. A file that has no positions (a pipe or FIFO)
+// fails with the system's "illegal seek", which LastFailureWasUnseekable tells apart.
 Integer FileReadAt(Integer handle, void* buffer, Integer count, Int64 offset);
 Integer FileWriteAt(Integer handle, const void* buffer, Integer count, Int64 offset);
 // True when the last failure of this layer was a positioned read or write of a file that has no
