@@ -88,11 +88,7 @@ class BarQuickCustTest : public orv::test::HeadlessFormTest {
     TCustomdxBarControl* menu = entries->GetBarControl();
     auto* entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(1)->GetControl());
     if (!menu || !entry || entry->IsChecked()) return nullptr;
-    const TRect r = entries->GetItem(1)->GetItemRect();
-    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    ClientToScreen(menu->GetHandle(), &p);
-    orv::headless::MouseMove(p.X, p.Y);
-    Run();
+    PointAt(entries->GetItem(1));
     if (menu->GetSelectedItemControl() != entry) return nullptr;
     UpdateWindow(menu->GetHandle());
     return entry;
@@ -103,9 +99,51 @@ class BarQuickCustTest : public orv::test::HeadlessFormTest {
     Run();
   }
 
+  // Moves the pointer to the centre of a link's rectangle in its bar window.
+  void PointAt(TdxBarItemLink* link) {
+    const TRect r = link->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(link->GetBarControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+  }
+  // Paints a bar window whole, as after it was covered.
+  static void RepaintWhole(TCustomdxBarControl* window) {
+    InvalidateRect(window->GetHandle(), nullptr, FALSE);
+    UpdateWindow(window->GetHandle());
+  }
+
+  // What the calling program takes away next (a toolbar link or button), from a handler of its
+  // own: TakeAwayVictim frees it once. The manager's OnClickItem is such a handler from
+  // TakeAwayOnClickItem on; TakeAwayByTimer makes a timer one and runs the clock until it fired.
+  void TakeAwayVictim() {
+    TObject* gone = Victim;
+    Victim = nullptr;
+    orv::Free(gone);
+  }
+  void TakeAwayOnClickItem() { Manager->SetOnClickItem(TdxBarClickItemEvent(this, &BarQuickCustTest::ItemClicked)); }
+  void TakeAwayByTimer() {
+    orv::test::Owned<TTimer> timer(new TTimer(nullptr));
+    timer->SetInterval(100);
+    timer->SetOnTimer(TNotifyEvent(this, &BarQuickCustTest::TimerFired));
+    for (Integer i = 0; i < 10 && Victim; ++i) {
+      orv::headless::AdvanceTime(100);
+      Run();
+    }
+  }
+
   TdxBarManager* Manager = nullptr;
   TdxBar* Toolbar = nullptr;
   TdxBarPopupMenu* Popup = nullptr;
+  TObject* Victim = nullptr;
+
+ private:
+  void ItemClicked(TdxBarManager*, TdxBarItem*) {
+    if (Victim) TakeAwayVictim();
+  }
+  void TimerFired(TObject*) {
+    if (Victim) TakeAwayVictim();
+  }
 };
 
 }  // namespace
@@ -758,19 +796,7 @@ TEST_F(BarQuickCustTest, AnEntryLetsGoOfAToolbarButtonTheProgramFreesWhileTheLis
       {"link freed by a timer", TGone::Link, TWhen::Timer},
       {"button freed by a timer", TGone::Button, TWhen::Timer},
   };
-  TObject* victim = nullptr;
-  const auto freeVictim = [&] {
-    TObject* gone = victim;
-    victim = nullptr;
-    orv::Free(gone);
-  };
-  const auto onClickItem = [&](TdxBarManager*, TdxBarItem*) {
-    if (victim) freeVictim();
-  };
-  const auto onTimer = [&](TObject*) {
-    if (victim) freeVictim();
-  };
-  Manager->SetOnClickItem(TdxBarClickItemEvent::Callable(onClickItem));
+  TakeAwayOnClickItem();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     // A fresh button at the toolbar's end for each case: its entry is the last check entry.
@@ -786,26 +812,16 @@ TEST_F(BarQuickCustTest, AnEntryLetsGoOfAToolbarButtonTheProgramFreesWhileTheLis
     ASSERT_EQ(entry->GetCaption(), "Paste");
     ASSERT_TRUE(entry->IsChecked());
 
-    TObject* const target = c.Gone == TGone::Link ? static_cast<TObject*>(pasteLink) : paste;
-    if (c.When == TWhen::EntryClick) {
-      victim = target;
+    Victim = c.Gone == TGone::Link ? static_cast<TObject*>(pasteLink) : paste;
+    if (c.When == TWhen::EntryClick)
       ClickLink(entries->GetItem(index));
-    } else {
-      orv::test::Owned<TTimer> timer(new TTimer(nullptr));
-      timer->SetInterval(100);
-      timer->SetOnTimer(TNotifyEvent::Callable(onTimer));
-      victim = target;
-      for (Integer i = 0; i < 10 && victim; ++i) {
-        orv::headless::AdvanceTime(100);
-        Run();
-      }
-    }
-    ASSERT_EQ(victim, nullptr) << "the program's handler ran";
+    else
+      TakeAwayByTimer();
+    ASSERT_EQ(Victim, nullptr) << "the program's handler ran";
     ASSERT_EQ(Toolbar->GetLinks()->GetCount(), index);
     // The list, still open, repaints.
     ASSERT_EQ(entries->GetBarControl(), menu);
-    InvalidateRect(menu->GetHandle(), nullptr, FALSE);
-    UpdateWindow(menu->GetHandle());
+    RepaintWhole(menu);
     Run();
     entry = dynamic_cast<TdxBarQuickCustItemControl*>(entries->GetItem(index)->GetControl());
     ASSERT_NE(entry, nullptr);
@@ -868,19 +884,7 @@ TEST_F(BarQuickCustTest, AnOpenListShowsTheEntryOfAButtonTheProgramTakesAwayAsDe
       {"link freed by a timer", TGone::Link, TWhen::Timer},
       {"button freed by a timer", TGone::Button, TWhen::Timer},
   };
-  TObject* victim = nullptr;
-  const auto freeVictim = [&] {
-    TObject* gone = victim;
-    victim = nullptr;
-    orv::Free(gone);
-  };
-  const auto onClickItem = [&](TdxBarManager*, TdxBarItem*) {
-    if (victim) freeVictim();
-  };
-  const auto onTimer = [&](TObject*) {
-    if (victim) freeVictim();
-  };
-  Manager->SetOnClickItem(TdxBarClickItemEvent::Callable(onClickItem));
+  TakeAwayOnClickItem();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     // A fresh button at the toolbar's end for each case: its entry is the last check entry.
@@ -892,32 +896,20 @@ TEST_F(BarQuickCustTest, AnOpenListShowsTheEntryOfAButtonTheProgramTakesAwayAsDe
     ASSERT_EQ(entries->GetCount(), index + 2);
     TCustomdxBarControl* menu = entries->GetBarControl();
     // The pointer rests on "Find", away from the entry.
-    const TRect find = entries->GetItem(0)->GetItemRect();
-    POINT p{(find.Left + find.Right) / 2, (find.Top + find.Bottom) / 2};
-    ClientToScreen(menu->GetHandle(), &p);
-    orv::headless::MouseMove(p.X, p.Y);
-    Run();
+    PointAt(entries->GetItem(0));
     const std::vector<std::uint32_t> live = EntryRowPixels(entries->GetItem(index));
 
-    victim = c.Gone == TGone::Link ? static_cast<TObject*>(pasteLink) : paste;
-    if (c.When == TWhen::AnotherEntrysClick) {
+    Victim = c.Gone == TGone::Link ? static_cast<TObject*>(pasteLink) : paste;
+    if (c.When == TWhen::AnotherEntrysClick)
       ClickLink(entries->GetItem(2));
-    } else {
-      orv::test::Owned<TTimer> timer(new TTimer(nullptr));
-      timer->SetInterval(100);
-      timer->SetOnTimer(TNotifyEvent::Callable(onTimer));
-      for (Integer i = 0; i < 10 && victim; ++i) {
-        orv::headless::AdvanceTime(100);
-        Run();
-      }
-    }
-    ASSERT_EQ(victim, nullptr) << "the program's handler ran";
+    else
+      TakeAwayByTimer();
+    ASSERT_EQ(Victim, nullptr) << "the program's handler ran";
     ASSERT_EQ(entries->GetBarControl(), menu);
     Run();
     const std::vector<std::uint32_t> shown = EntryRowPixels(entries->GetItem(index));
     // What the list draws for the entry now, painted in full.
-    InvalidateRect(menu->GetHandle(), nullptr, FALSE);
-    UpdateWindow(menu->GetHandle());
+    RepaintWhole(menu);
     const std::vector<std::uint32_t> dead = EntryRowPixels(entries->GetItem(index));
     EXPECT_GT(DifferingPixels(dead, live), 0) << "a dead entry looks unlike the live one";
     EXPECT_EQ(DifferingPixels(shown, dead), 0);
@@ -959,11 +951,7 @@ TEST_F(BarQuickCustTest, TheCheckAreaOfADisabledEntryUnderThePointerIsNotDrawnSe
       return orv::PixelToColor(pixels.Pixel(r.Left + 4, r.Top + 4)) & 0xFFFFFF;
     };
     auto pointAt = [&](Integer index) {
-      const TRect r = entries->GetItem(index)->GetItemRect();
-      POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-      ClientToScreen(menu->GetHandle(), &p);
-      orv::headless::MouseMove(p.X, p.Y);
-      Run();
+      PointAt(entries->GetItem(index));
       UpdateWindow(menu->GetHandle());
     };
     pointAt(goneIndex);
@@ -1081,22 +1069,9 @@ TEST_F(BarQuickCustTest, AnEntrySelectedByTheKeysLosesTheSelectionWhenTheProgram
     TdxBarItemLink* copyEntry = entries->GetItem(1);
     ASSERT_EQ(menu->GetSelectedItemControl(), copyEntry->GetControl());
     TdxBarItemLink* copyLink = Toolbar->GetLinks()->GetItem(1);
-    TObject* victim = c.Gone == TGone::Link ? static_cast<TObject*>(copyLink) : copyLink->GetItem();
-    const auto onTimer = [&](TObject*) {
-      TObject* gone = victim;
-      victim = nullptr;
-      orv::Free(gone);
-    };
-    {
-      orv::test::Owned<TTimer> timer(new TTimer(nullptr));
-      timer->SetInterval(100);
-      timer->SetOnTimer(TNotifyEvent::Callable(onTimer));
-      for (Integer i = 0; i < 10 && victim; ++i) {
-        orv::headless::AdvanceTime(100);
-        Run();
-      }
-    }
-    ASSERT_EQ(victim, nullptr) << "the program's handler ran";
+    Victim = c.Gone == TGone::Link ? static_cast<TObject*>(copyLink) : copyLink->GetItem();
+    TakeAwayByTimer();
+    ASSERT_EQ(Victim, nullptr) << "the program's handler ran";
     ASSERT_EQ(entries->GetBarControl(), menu);
     Run();
     ASSERT_FALSE(copyEntry->GetControl()->IsEnabled());
@@ -1106,8 +1081,7 @@ TEST_F(BarQuickCustTest, AnEntrySelectedByTheKeysLosesTheSelectionWhenTheProgram
     orv::headless::PressKey(VK_HOME);
     Run();
     ASSERT_EQ(menu->GetSelectedItemControl(), entries->GetItem(0)->GetControl());
-    InvalidateRect(menu->GetHandle(), nullptr, FALSE);
-    UpdateWindow(menu->GetHandle());
+    RepaintWhole(menu);
     EXPECT_EQ(DifferingPixels(shown, EntryRowPixels(copyEntry)), 0);
     ClosePopup();
   }
