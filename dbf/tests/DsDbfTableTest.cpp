@@ -1028,6 +1028,22 @@ bool WriteByAnotherProcess(const std::string& path, Int64 offset, const std::str
   return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Where town n (from 1) of a town table begins in its file.
+Int64 TownOffset(Integer n) { return Int64(kTownHeaderSize) + Int64(n - 1) * kTownRecordSize; }
+
+// Another program writes back the towns from the n-th on as `whole` (the file's bytes before a
+// cut) holds them; whether it did.
+bool WriteBackByAnotherProcess(const std::string& path, const std::vector<Byte>& whole, Integer n) {
+  return WriteByAnotherProcess(path, TownOffset(n), std::string(whole.begin() + TownOffset(n), whole.end()));
+}
+
+// Another program renames town n of ManyTowns(100) to "Renamed"; whether it did.
+bool RenameByAnotherProcess(const std::string& path, Integer n) {
+  dbftest::TTownRow renamed = ManyTowns(100)[std::size_t(n - 1)];
+  renamed.City = "Renamed";
+  return WriteByAnotherProcess(path, TownOffset(n) + 1, dbftest::TownRecord(renamed));
+}
+
 // Another program cuts the table to five towns while it is open (the table, sent to its end,
 // finds nothing there), writes the rest back and then renames the eighth town: a walk from the
 // first town shows the new name. The table read nothing where the file had ended, so it holds
@@ -1037,15 +1053,12 @@ TEST_F(DsDbfTableFiles, ATownRenamedAfterAnotherProgramCutTheTableAndWroteItBack
   TDsDbfTable* t = dm->tblOrvane;
   const std::string path = Path("ORVANE.DBF");
   const std::vector<Byte> whole = Bytes();
-  const auto offset = [](Integer n) { return Int64(kTownHeaderSize) + Int64(n - 1) * kTownRecordSize; };
-  ASSERT_TRUE(CutByAnotherProcess(path, offset(6)));
+  ASSERT_TRUE(CutByAnotherProcess(path, TownOffset(6)));
   t->Last();
   t->First();
-  ASSERT_TRUE(WriteByAnotherProcess(path, offset(6), std::string(whole.begin() + offset(6), whole.end())));
+  ASSERT_TRUE(WriteBackByAnotherProcess(path, whole, 6));
   t->First();
-  dbftest::TTownRow renamed = ManyTowns(100)[7];
-  renamed.City = "Renamed";
-  ASSERT_TRUE(WriteByAnotherProcess(path, offset(8) + 1, dbftest::TownRecord(renamed)));
+  ASSERT_TRUE(RenameByAnotherProcess(path, 8));
   for (Integer i = 0; i < 7; ++i) t->Next();
   EXPECT_EQ(t->GetRecNo(), 8);
   EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
@@ -1061,16 +1074,13 @@ TEST_F(DsDbfTableFiles, ATownRenamedAfterAStepIntoWhereAnotherProgramCutTheTable
   TDsDbfTable* t = dm->tblOrvane;
   const std::string path = Path("ORVANE.DBF");
   const std::vector<Byte> whole = Bytes();
-  const auto offset = [](Integer n) { return Int64(kTownHeaderSize) + Int64(n - 1) * kTownRecordSize; };
-  ASSERT_TRUE(CutByAnotherProcess(path, offset(6)));
+  ASSERT_TRUE(CutByAnotherProcess(path, TownOffset(6)));
   t->First();
   t->SetRecNo(5);
   t->Next();
-  ASSERT_TRUE(WriteByAnotherProcess(path, offset(6), std::string(whole.begin() + offset(6), whole.end())));
+  ASSERT_TRUE(WriteBackByAnotherProcess(path, whole, 6));
   t->SetRecNo(6);
-  dbftest::TTownRow renamed = ManyTowns(100)[11];
-  renamed.City = "Renamed";
-  ASSERT_TRUE(WriteByAnotherProcess(path, offset(12) + 1, dbftest::TownRecord(renamed)));
+  ASSERT_TRUE(RenameByAnotherProcess(path, 12));
   while (t->GetRecNo() < 12 && !t->GetEOF()) t->Next();
   EXPECT_EQ(t->GetRecNo(), 12);
   EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
