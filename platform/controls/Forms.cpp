@@ -66,6 +66,10 @@ bool SendFocusMessage(HWND window, UINT msg) {
   return gFocusCount == count;
 }
 
+bool IsMDIChildWindow(HWND window) {
+  return window && (GetWindowLongPtr(window, GWL_EXSTYLE) & WS_EX_MDICHILD) && (GetWindowLongPtr(window, GWL_STYLE) & WS_CHILD);
+}
+
 int ShowCommand(TWindowState state) {
   switch (state) {
     case wsMinimized: return SW_SHOWMINNOACTIVE;
@@ -261,11 +265,117 @@ void TCustomForm::CreateParams(TCreateParams& params) {
   }
   if (FBorderIcons.Contains(biSystemMenu) && FBorderStyle != bsNone) params.Style |= WS_SYSMENU;
   if (FFormStyle == fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  if (FFormStyle == fsMDIChild && !FParent && !GetComponentState().Contains(csDesigning)) {
+    // A child window of the main form's MDI client, with a frame and caption of its own.
+    TForm* main = Application ? Application->GetMainForm() : nullptr;
+    if (!main || main == this || main->GetFormStyle() != fsMDIForm || !main->FClientHandle)
+      throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+    params.WndParent = main->FClientHandle;
+    params.Style = (params.Style & ~(WS_POPUP | WS_MAXIMIZE | WS_MINIMIZE)) | WS_CHILD | WS_CLIPSIBLINGS;
+    params.ExStyle |= WS_EX_MDICHILD;
+  }
 }
 
 void TCustomForm::CreateWnd() {
   inherited::CreateWnd();
   if (FActiveControl && !FActiveControl->CanFocus()) FActiveControl = nullptr;
+  if (FFormStyle == fsMDIForm && !FParent && !GetComponentState().Contains(csDesigning)) {
+    CLIENTCREATESTRUCT create;
+    create.idFirstChild = 0xFF00;
+    const TRect client = GetClientRect();
+    FClientHandle = CreateWindowEx(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+                                   client.Width(), client.Height(), FHandle, nullptr, nullptr, &create);
+    if (!FClientHandle) throw EOSError("Error creating window");
+    SetWindowPos(FClientHandle, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Realign();
+  }
+}
+
+void TCustomForm::DestroyWindowHandle() {
+  inherited::DestroyWindowHandle();
+  FClientHandle = nullptr;
+}
+
+void TCustomForm::DefaultHandler(TMessage& message) {
+  if (FHandle && FClientHandle) {
+    message.Result = DefFrameProc(FHandle, FClientHandle, message.Msg, message.WParam, message.LParam);
+    return;
+  }
+  if (FFormStyle == fsMDIChild && IsMDIChildWindow(FHandle)) {
+    message.Result = DefMDIChildProc(FHandle, message.Msg, message.WParam, message.LParam);
+    return;
+  }
+  inherited::DefaultHandler(message);
+}
+
+void TCustomForm::AlignControls(TControl* control, TRect& rect) {
+  inherited::AlignControls(control, rect);
+  if (FClientHandle)
+    SetWindowPos(FClientHandle, nullptr, rect.Left, rect.Top, std::max(0, rect.Width()), std::max(0, rect.Height()),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- MDI -----
+
+TForm* TCustomForm::GetActiveMDIChild() {
+  if (FFormStyle != fsMDIForm || !FClientHandle) return nullptr;
+  return dynamic_cast<TForm*>(FindControl(reinterpret_cast<HWND>(SendMessage(FClientHandle, WM_MDIGETACTIVE, 0, 0))));
+}
+
+namespace {
+
+// The MDI child forms of a frame's client in z-order, the front-most first.
+std::vector<TForm*> MDIChildForms(HWND client) {
+  std::vector<TForm*> forms;
+  if (!client) return forms;
+  for (HWND h = GetWindow(client, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (auto* form = dynamic_cast<TForm*>(FindControl(h)); form && form->GetFormStyle() == fsMDIChild)
+      forms.push_back(form);
+  return forms;
+}
+
+}  // namespace
+
+Integer TCustomForm::GetMDIChildCount() {
+  return FFormStyle == fsMDIForm ? Integer(MDIChildForms(FClientHandle).size()) : 0;
+}
+
+TForm* TCustomForm::GetMDIChildren(Integer index) {
+  if (FFormStyle != fsMDIForm) return nullptr;
+  const std::vector<TForm*> forms = MDIChildForms(FClientHandle);
+  return index >= 0 && std::size_t(index) < forms.size() ? forms[std::size_t(index)] : nullptr;
+}
+
+void TCustomForm::Cascade() {
+  if (FFormStyle == fsMDIForm && FClientHandle) SendMessage(FClientHandle, WM_MDICASCADE, 0, 0);
+}
+
+void TCustomForm::Tile() {
+  if (FFormStyle == fsMDIForm && FClientHandle) SendMessage(FClientHandle, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+}
+
+void TCustomForm::ArrangeIcons() {
+  if (FFormStyle == fsMDIForm && FClientHandle) SendMessage(FClientHandle, WM_MDIICONARRANGE, 0, 0);
+}
+
+void TCustomForm::Next() {
+  if (FFormStyle == fsMDIForm && FClientHandle) SendMessage(FClientHandle, WM_MDINEXT, 0, 0);
+}
+
+void TCustomForm::Previous() {
+  if (FFormStyle == fsMDIForm && FClientHandle) SendMessage(FClientHandle, WM_MDINEXT, 0, 1);
+}
+
+void TCustomForm::WMMDIActivate(TMessage& message) {
+  DefaultHandler(message);
+  if (FFormStyle != fsMDIChild || !FHandle) return;
+  FActive = reinterpret_cast<HWND>(message.LParam) == FHandle;
+  if (!FActive) return;
+  if (!FActiveControl && !GetComponentState().Contains(csDesigning))
+    FActiveControl = FindNextControl(nullptr, true, true, false);
+  // The focus follows the active child while its frame is the active window.
+  if (GetActiveWindow() == GetAncestor(FHandle, GA_ROOT)) SetWindowFocus();
 }
 
 void TCustomForm::SetParent(TWinControl* value) {
@@ -281,6 +391,7 @@ void TCustomForm::Dispatch(TMessage& message) {
     case WM_CLOSE: WMClose(message); return;
     case WM_ACTIVATE: WMActivate(message); return;
     case WM_GETMINMAXINFO: WMGetMinMaxInfo(message); return;
+    case WM_MDIACTIVATE: WMMDIActivate(message); return;
     case WM_PAINT: WMPaintForm(message); return;
     case CM_ACTIVATE: CMActivate(message); return;
     case CM_DEACTIVATE: CMDeactivate(message); return;
@@ -293,7 +404,10 @@ void TCustomForm::Dispatch(TMessage& message) {
       inherited::Dispatch(message);
       if (message.WParam == SIZE_MINIMIZED)
         FWindowState = wsMinimized;
-      else if (message.WParam == SIZE_RESTORED && FWindowState == wsMinimized && FShowing)
+      else if (message.WParam == SIZE_MAXIMIZED)  // an MDI child maximized in its frame
+        FWindowState = wsMaximized;
+      else if (message.WParam == SIZE_RESTORED && FShowing &&
+               (FWindowState == wsMinimized || (FFormStyle == fsMDIChild && IsMDIChildWindow(FHandle))))
         FWindowState = wsNormal;
       return;
     case WM_NEXTDLGCTL:
@@ -400,8 +514,11 @@ void TCustomForm::CMShowingChangedForm(TMessage& message) {
         Application->HandleException(this);
       }
       const bool wasActive = GetActiveWindow() == FHandle;
-      SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (IsMDIChildWindow(FHandle))
+        ShowWindow(FHandle, SW_HIDE);  // the frame's next child becomes the active one
+      else
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       // The next visible form of the program takes the activation.
       if (wasActive) {
         for (Integer i = 0; i < Screen->GetCustomFormCount(); ++i) {
@@ -428,6 +545,9 @@ void TCustomForm::SetVisible(bool value) {
       FFormState.Exclude(fsVisible);
     return;
   }
+  if (!value && GetVisible() && FFormStyle == fsMDIChild &&
+      !GetComponentState().Contains(csDestroying) && !GetComponentState().Contains(csDesigning))
+    throw EInvalidOperation("Cannot hide an MDI Child Form");
   TControl::SetVisible(value);
 }
 
@@ -435,6 +555,8 @@ void TCustomForm::Show() {
   AfterConstruction();
   SetVisible(true);
   BringToFront();
+  // A child shown again comes to the front of its frame as the active child.
+  if (FFormStyle == fsMDIChild && IsMDIChildWindow(FHandle)) BringWindowToTop(FHandle);
 }
 
 Integer TCustomForm::ShowModal() {
@@ -558,6 +680,10 @@ void TCustomForm::SetFocus() {
 
 void TCustomForm::SetWindowFocus() {
   HWND focus = FActiveControl ? FActiveControl->GetHandle() : GetHandle();
+  // A frame without a control of its own to focus hands the focus to its active child.
+  if (!FActiveControl && FFormStyle == fsMDIForm)
+    if (TForm* child = GetActiveMDIChild())
+      focus = child->FActiveControl ? child->FActiveControl->GetHandle() : child->GetHandle();
   if (focus) ::SetFocus(focus);
 }
 
@@ -724,7 +850,17 @@ void TCustomForm::SetWindowState(TWindowState value) {
 
 void TCustomForm::SetFormStyle(TFormStyle value) {
   if (value == FFormStyle) return;
+  const TFormStyle old = FFormStyle;
   FFormStyle = value;
+  if (value == fsMDIChild || value == fsMDIForm || old == fsMDIChild || old == fsMDIForm) {
+    // The window is made anew, in or out of the frame; an MDI child shows from its creation on.
+    if (FHandle && !FParent && !GetComponentState().Contains(csDestroying)) {
+      DestroyHandle();
+      UpdateControlState();
+    }
+    if (value == fsMDIChild && !GetComponentState().Contains(csDesigning)) SetVisible(true);
+    return;
+  }
   if (FHandle)
     SetWindowPos(FHandle, value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -922,7 +1058,7 @@ bool TApplication::ProcessMessage(MSG& msg) {
   if (FOnMessage) FOnMessage(msg, handled);
   for (Integer i = FEvents->GetCount() - 1; i >= 0 && !handled; --i)
     static_cast<TCustomApplicationEvents*>(FEvents->Get(i))->DoMessage(msg, handled);
-  if (!handled && !IsKeyMsg(msg)) {
+  if (!handled && !IsMDIMsg(msg) && !IsKeyMsg(msg)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
@@ -1013,6 +1149,13 @@ bool TApplication::IsKeyMsg(MSG& msg) {
     return false;
   }
   return window && SendMessage(window, CN_BASE + msg.message, msg.wParam, msg.lParam) != 0;
+}
+
+bool TApplication::IsMDIMsg(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  TForm* active = Screen->GetActiveForm();
+  return FMainForm && FMainForm->GetFormStyle() == fsMDIForm && FMainForm->GetClientHandle() && active &&
+         active->GetFormStyle() == fsMDIChild && TranslateMDISysAccel(FMainForm->GetClientHandle(), &msg);
 }
 
 bool TApplication::IsShortCut(TMessage& message) {

@@ -74,6 +74,8 @@ class TCustomForm : public TScrollingWinControl {
   virtual void AfterConstruction();
 
   void Dispatch(TMessage& message) override;
+  // An MDI frame's and an MDI child's windows have their own default procedures.
+  void DefaultHandler(TMessage& message) override;
   // A form placed into a control (docked, say) or taken out of one makes its window again: a
   // child window inside its parent, or a top-level window of its own.
   void SetParent(TWinControl* value) override;
@@ -108,6 +110,24 @@ class TCustomForm : public TScrollingWinControl {
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* control);
   bool GetActive() const { return FActive; }
+
+  // ---- MDI ----
+  // A form with FormStyle fsMDIForm is an MDI frame: its window holds an MDI client window (class
+  // "MDICLIENT") over the client area its aligned controls leave, and the forms with FormStyle
+  // fsMDIChild are child windows of the application's main form's client. A child shows from its
+  // creation on and cannot be hidden; closing it minimizes it unless OnClose says otherwise.
+  // The frame's MDI client (nullptr for other forms).
+  HWND GetClientHandle() const { return FClientHandle; }
+  // The frame's active child; its children in z-order, the front-most first.
+  TForm* GetActiveMDIChild();
+  Integer GetMDIChildCount();
+  TForm* GetMDIChildren(Integer index);
+  void Cascade();
+  void Tile();
+  void ArrangeIcons();
+  // Activates the next child (the current one goes to the back) or the previous one.
+  void Next();
+  void Previous();
 
   // ---- Properties ----
   TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -173,6 +193,9 @@ class TCustomForm : public TScrollingWinControl {
  protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void DestroyWindowHandle() override;
+  // An MDI frame's client window takes what the aligned controls leave.
+  void AlignControls(TControl* control, TRect& rect) override;
   void PaintWindow(HDC dc) override;
   // Descriptions may carry the designer's "TextHeight" (the font's text height when the form was
   // designed); it is read and not written, as forms are not rescaled by it here.
@@ -191,6 +214,7 @@ class TCustomForm : public TScrollingWinControl {
   void WMClose(TMessage& message);
   void WMActivate(TMessage& message);
   void WMGetMinMaxInfo(TMessage& message);
+  void WMMDIActivate(TMessage& message);
   void WMPaintForm(TMessage& message);
   void CMActivate(TMessage& message);
   void CMDeactivate(TMessage& message);
@@ -208,6 +232,7 @@ class TCustomForm : public TScrollingWinControl {
 
   TWinControl* FActiveControl = nullptr;
   TWinControl* FFocusedControl = nullptr;
+  HWND FClientHandle = nullptr;
   bool FActive = false;
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -386,6 +411,8 @@ class TApplication : public TComponent {
   void ControlDestroyed(TControl* control);
   // Offers a key message to the focused control's CN_ form; true when it was handled.
   bool IsKeyMsg(MSG& msg);
+  // The MDI keys (Ctrl+F4, Ctrl+F6) while an MDI child of the main form is the active form.
+  bool IsMDIMsg(MSG& msg);
   // A key down that no control took: the main form's shortcuts and the application's.
   bool IsShortCut(TMessage& message);
 

@@ -82,6 +82,29 @@ TRect CloseButtonRect(const TWnd* w) {
   return {c.Right - 2 - bw, c.Top + 2, c.Right - 2, c.Top + 2 + bh};
 }
 
+// The minimize and maximize buttons of an MDI child's caption, left of its close button. Both show
+// when the child has either box, the missing one greyed; a minimized child offers restore in the
+// minimize button's place, a maximized one restore in the maximize button's.
+struct TMdiButtons {
+  TRect Min, Max;
+  UINT MinGlyph = DFCS_CAPTIONMIN, MaxGlyph = DFCS_CAPTIONMAX;
+};
+
+TMdiButtons MdiButtons(const TWnd* w) {
+  TMdiButtons b;
+  if (!IsMdiChild(w) || !(w->Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) return b;
+  const TRect close = CloseButtonRect(w);
+  if (RectEmpty(close)) return b;
+  const int bw = close.Width();
+  b.Max = {close.Left - 2 - bw, close.Top, close.Left - 2, close.Bottom};
+  b.Min = {b.Max.Left - bw, close.Top, b.Max.Left, close.Bottom};
+  if (w->Minimized) b.MinGlyph = DFCS_CAPTIONRESTORE;
+  if (w->Style & WS_MAXIMIZE) b.MaxGlyph = DFCS_CAPTIONRESTORE;
+  if (!(w->Style & WS_MINIMIZEBOX)) b.MinGlyph |= DFCS_INACTIVE;
+  if (!(w->Style & WS_MAXIMIZEBOX)) b.MaxGlyph |= DFCS_INACTIVE;
+  return b;
+}
+
 // Scroll-bar parts along the bar: arrows, thumb.
 struct TBarParts {
   int Arrow = 0;       // length of each arrow button
@@ -190,6 +213,11 @@ int DefHitTest(TWnd* w, POINT p) {
   if (!RectEmpty(vb) && !RectEmpty(hb) && PointIn({vb.Left, hb.Top, vb.Right, hb.Bottom}, wp))
     return (w->Style & WS_THICKFRAME) ? HTBOTTOMRIGHT : HTNOWHERE;
   if (PointIn(CloseButtonRect(w), wp)) return HTCLOSE;
+  if (IsMdiChild(w)) {
+    const TMdiButtons b = MdiButtons(w);
+    if (PointIn(b.Min, wp)) return HTMINBUTTON;
+    if (PointIn(b.Max, wp)) return HTMAXBUTTON;
+  }
   if (PointIn(CaptionRect(w), wp)) return HTCAPTION;
   if (w->Style & WS_THICKFRAME) {
     int f = GetSystemMetrics(SM_CXFRAME), corner = GetSystemMetrics(SM_CYSIZE);
@@ -249,12 +277,19 @@ void DefNcPaint(TWnd* w, HDC dc) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     TRect close = CloseButtonRect(w);
+    const TMdiButtons mdi = MdiButtons(w);
     TRect text{bar.Left + 2, bar.Top, RectEmpty(close) ? bar.Right - 2 : close.Left - 2, bar.Bottom};
+    if (!RectEmpty(mdi.Min)) text.Right = mdi.Min.Left - 2;
     DrawText(dc, w->Text.c_str(), int(w->Text.size()), &text,
              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, oldFont);
     DeleteObject(font);
     if (!RectEmpty(close)) DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    if (!RectEmpty(mdi.Min)) {
+      TRect min = mdi.Min, max = mdi.Max;
+      DrawFrameControl(dc, &min, DFC_CAPTION, mdi.MinGlyph);
+      DrawFrameControl(dc, &max, DFC_CAPTION, mdi.MaxGlyph);
+    }
     r.Top = cap.Bottom;
   }
   if (ex & WS_EX_CLIENTEDGE) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
@@ -793,7 +828,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!pos) return 0;
       if (!(pos->flags & SWP_NOCLIENTSIZE) || !(pos->flags & SWP_NOSIZE)) {
         if (!(pos->flags & SWP_NOSIZE) || !(pos->flags & SWP_NOCLIENTSIZE))
-          Send(w, WM_SIZE, w->Iconic ? SIZE_MINIMIZED : SIZE_RESTORED,
+          Send(w, WM_SIZE,
+               w->Iconic || w->Minimized                     ? SIZE_MINIMIZED
+               : IsMdiChild(w) && (w->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                             : SIZE_RESTORED,
                MAKELPARAM(w->Client.Width(), w->Client.Height()));
       }
       if (FromHandle(window) && (!(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOCLIENTMOVE)))

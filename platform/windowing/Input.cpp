@@ -411,6 +411,8 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
         }
         eat = ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT;
       }
+      // A press inside an MDI child makes it the active child.
+      if (TWnd* pressed = FromHandle(m.hwnd)) MdiPressActivate(pressed);
     }
     target = FromHandle(m.hwnd);
     if (!target) continue;

@@ -160,6 +160,28 @@ UINT RegisterWindowMessage(const char* name);
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// ---- MDI ----------------------------------------------------------------------------------------
+//
+// An MDI client is a child window of the system class "MDICLIENT" (created with a
+// CLIENTCREATESTRUCT) inside a frame window; its children with WS_EX_MDICHILD (made with
+// WM_MDICREATE or CreateWindowEx) are the MDI children: captioned, framed windows with minimize,
+// maximize and close buttons, one of them active. A maximized child fills the client with its
+// frame outside it, and the child activated after it is maximized in its place; the frame's
+// caption then reads "Frame - [Child]". Minimized children are caption strips along the client's
+// bottom. The client answers the WM_MDI messages; a press on a child activates it.
+
+// The default procedure of a frame whose MDI client is `client`: it keeps the frame's own title
+// for the caption it composes and lets the active child's caption follow the frame's activation.
+// The frame places its client itself (WM_SIZE does not move it).
+LRESULT DefFrameProc(HWND frame, HWND client, UINT message, WPARAM wParam, LPARAM lParam);
+// The default procedure of an MDI child: its caption buttons and system commands (SC_MINIMIZE,
+// SC_MAXIMIZE, SC_RESTORE, SC_CLOSE, SC_NEXTWINDOW, SC_PREVWINDOW), its activation
+// (WM_CHILDACTIVATE) and its maximized size.
+LRESULT DefMDIChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The MDI keys of a message loop: Ctrl+F4 closes the active child of `client`, Ctrl+F6 and
+// Ctrl+Shift+F6 activate the next and the previous one. TRUE when the message was such a key.
+BOOL TranslateMDISysAccel(HWND client, const MSG* msg);
+
 // ---- Hooks (thread hooks of the UI thread) ----------------------------------------------------
 
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE instance, DWORD threadId);

@@ -122,6 +122,27 @@ struct CREATESTRUCT {
   DWORD dwExStyle = 0;
 };
 
+// What an MDI client window is created with (CreateWindowEx's last argument): the frame's
+// window menu and the first id of the children.
+struct CLIENTCREATESTRUCT {
+  HMENU hWindowMenu = nullptr;
+  UINT idFirstChild = 0;
+};
+
+// WM_MDICREATE's record: the child the MDI client creates (x, y, cx, cy may be CW_USEDEFAULT).
+// The child's CREATESTRUCT carries a pointer to it as lpCreateParams.
+struct MDICREATESTRUCT {
+  const char* szClass = nullptr;
+  const char* szTitle = nullptr;
+  HANDLE hOwner = nullptr;
+  int x = 0;
+  int y = 0;
+  int cx = 0;
+  int cy = 0;
+  DWORD style = 0;
+  LPARAM lParam = 0;
+};
+
 struct WINDOWPOS {
   HWND hwnd = nullptr;
   HWND hwndInsertAfter = nullptr;
@@ -455,9 +476,16 @@ constexpr WPARAM SC_MOVE = 0xF010;
 constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
 constexpr WPARAM SC_NEXTWINDOW = 0xF040;
+constexpr WPARAM SC_PREVWINDOW = 0xF050;
 constexpr WPARAM SC_CLOSE = 0xF060;
 constexpr WPARAM SC_KEYMENU = 0xF100;
 constexpr WPARAM SC_RESTORE = 0xF120;
+
+// WM_MDITILE arrangements and the MDI client's style that keeps its children's own styles.
+constexpr WPARAM MDITILE_VERTICAL = 0x0000;
+constexpr WPARAM MDITILE_HORIZONTAL = 0x0001;
+constexpr WPARAM MDITILE_SKIPDISABLED = 0x0002;
+constexpr DWORD MDIS_ALLCHILDSTYLES = 0x0001;
 
 // The edges WM_SIZING names (and SC_SIZE carries in its low bits).
 constexpr int WMSZ_LEFT = 1;

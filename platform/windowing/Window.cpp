@@ -117,6 +117,7 @@ void EnsureInit() {
   desk->Client = {0, 0, screen.Width(), screen.Height()};
   s.Windows[reinterpret_cast<std::uintptr_t>(desk->Handle)] = desk;
   s.Desktop = desk.get();
+  RegisterMdiClientClass();
 }
 
 TWnd* FromHandle(HWND window) {
@@ -460,6 +461,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
   if (!FromHandle(h)) return nullptr;
   SendParentNotify(w, WM_CREATE);
   if (!FromHandle(h)) return nullptr;
+  if (IsMdiChild(w)) {
+    MdiChildCreated(w, style);
+    return FromHandle(h) ? h : nullptr;
+  }
   if (style & WS_VISIBLE) {
     bool noActivate = (exStyle & WS_EX_NOACTIVATE) || (style & WS_CHILD);
     ShowWindow(h, noActivate ? SW_SHOWNA : SW_SHOW);
@@ -478,6 +483,10 @@ BOOL DestroyWindow(HWND window) {
   for (TWnd* t : Desktop()->Children)
     if (t->Owner == w) owned.push_back(t->Handle);
   for (HWND o : owned) DestroyWindow(o);
+  if (w->Destroyed) return TRUE;
+  // An MDI child hands the activation on before it goes.
+  if (IsMdiChild(w)) MdiChildDestroying(w);
+  if (w->Destroyed) return TRUE;
   if (w->Style & WS_VISIBLE)
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -531,7 +540,7 @@ BOOL IsChild(HWND parent, HWND window) {
 
 BOOL IsIconic(HWND window) {
   TWnd* w = FromHandle(window);
-  return w && w->Iconic ? TRUE : FALSE;
+  return w && (w->Iconic || w->Minimized) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND window) {
@@ -958,6 +967,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     ActivateInternal(window, WA_ACTIVE);
   if (!FromHandle(window)) return TRUE;
   Send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  // An MDI child moved, sized or raised without SWP_NOACTIVATE becomes the active child.
+  if (FromHandle(window) && IsMdiChild(w) && !(pos.flags & SWP_NOACTIVATE) && nowVisible)
+    Send(w, WM_CHILDACTIVATE, 0, 0);
   return TRUE;
 }
 
@@ -1005,6 +1017,12 @@ BOOL EndDeferWindowPos(HDWP info) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
+  TWnd* w = FromHandle(window);
+  if (w && IsMdiChild(w)) return MdiShowWindow(w, command);
+  return ShowWindowPlain(window, command);
+}
+
+BOOL orv::win::ShowWindowPlain(HWND window, int command) {
   TWnd* w = FromHandle(window);
   if (!w || w == Desktop()) return FALSE;
   auto hold = Hold(w);
@@ -1079,7 +1097,7 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
   TWnd* w = FromHandle(window);
   if (!w || !placement) return FALSE;
   placement->flags = 0;
-  placement->showCmd = w->Iconic ? SW_SHOWMINIMIZED : (w->Style & WS_VISIBLE ? SW_SHOWNORMAL : SW_HIDE);
+  placement->showCmd = (w->Iconic || w->Minimized) ? SW_SHOWMINIMIZED : (w->Style & WS_VISIBLE ? SW_SHOWNORMAL : SW_HIDE);
   placement->ptMinPosition = {-1, -1};
   placement->ptMaxPosition = {-1, -1};
   placement->rcNormalPosition = w->Rect;

@@ -94,6 +94,9 @@ struct TWnd {
   bool Destroyed = false;     // gone; only references keep the object
   bool NcActive = false;      // the caption shows active
   bool Iconic = false;
+  bool MdiClient = false;  // an MDI client window (its children with WS_EX_MDICHILD are MDI children)
+  // A minimized MDI child: still shown, as a caption strip along its client's bottom (IsIconic).
+  bool Minimized = false;
 
   // Paint state: the update region (client coordinates) and what else waits.
   TRegion Update;
@@ -267,6 +270,21 @@ void SetFocusInternal(HWND window);
 void ActivateInternal(HWND window, int how);
 void WindowHidingOrDying(TWnd* w);
 void SetAppActiveInternal(bool active, HWND activate);
+
+// MDI (Mdi.cpp).
+void RegisterMdiClientClass();
+inline bool IsMdiChild(const TWnd* w) {
+  return (w->ExStyle & WS_EX_MDICHILD) && (w->Style & WS_CHILD) && w->Parent && w->Parent->MdiClient;
+}
+// ShowWindow without the MDI children's own handling of the show commands.
+BOOL ShowWindowPlain(HWND window, int command);
+BOOL MdiShowWindow(TWnd* child, int command);
+// A child just created (before it is shown), with the style it was created with.
+void MdiChildCreated(TWnd* child, DWORD style);
+// A child DestroyWindow is about to take away: another child becomes the active one first.
+void MdiChildDestroying(TWnd* child);
+// A press on `target`: the MDI child it lies in (if any) becomes the active child.
+void MdiPressActivate(TWnd* target);
 
 // Input.
 void NotifyDestroyed(TWnd* w);  // input/focus/timer bookkeeping when a window goes away
