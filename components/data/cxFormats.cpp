@@ -148,9 +148,24 @@ Integer LongerAmPmLength() {
   return Integer(std::max(FormatSettings.TimeAMString.size(), FormatSettings.TimePMString.size()));
 }
 
+// Set when the unit has ended: the controller is gone for good then.
+Boolean gFormatsUnitEnded = false;
+
+// The unit's end: frees the controller at program end.
 struct TFormatControllerHolder {
+  ~TFormatControllerHolder() {
+    Controller.reset();
+    gFormatsUnitEnded = true;
+  }
   std::unique_ptr<TcxFormatController, orv::FreeDeleter> Controller;
 };
+
+TFormatControllerHolder& FormatsUnit() {
+  // The repository this controller joins must outlive it: make it first.
+  GetResourceStringsRepository();
+  static TFormatControllerHolder holder;
+  return holder;
+}
 
 }  // namespace
 
@@ -523,9 +538,12 @@ AnsiString TcxFormatController::BuildDisplayFormat(const TcxDateTimeFormatInfo& 
 }
 
 TcxFormatController* GetFormatController() {
-  // The repository this controller joins must outlive it: make it first.
-  GetResourceStringsRepository();
-  static TFormatControllerHolder holder;
+  // An object freed after the unit's end (one a program keeps past it) finds no controller
+  // rather than making one that nothing would free.
+  if (gFormatsUnitEnded) return nullptr;
+  TFormatControllerHolder& holder = FormatsUnit();
   if (!gFormatController) holder.Controller.reset(new TcxFormatController);
   return gFormatController;
 }
+
+void orv::StartFormatsUnit() { FormatsUnit(); }

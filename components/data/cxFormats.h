@@ -189,5 +189,16 @@ class TcxFormatController : public TcxIUnknownObject, public orv::ITranslationLi
   Boolean FUsePlatformFormats = false;
 };
 
-// The program's controller, created on the first call and freed at program end.
+// The program's controller, created on the first call and freed when its unit ends at program
+// end; nil after that.
 TcxFormatController* GetFormatController();
+
+namespace orv {
+
+// Starts the unit that frees the controller at program end, without making the controller. The
+// units built on this one start it before they make process-wide objects of their own, so that
+// it ends after them whatever a program touches first: the editor settings those objects hold
+// listen to the controller until they are freed.
+void StartFormatsUnit();
+
+}  // namespace orv

@@ -94,6 +94,8 @@ void RegisterDefaultFieldTypeEditors(TcxEditDBRegisteredRepositoryItems* registr
 }
 
 TcxEditDBRegisteredRepositoryItems* FieldTypeEditorRegistry() {
+  // Its items live in the global repository, started first so that the registry ends before it.
+  GetGlobalEditRepository();
   static std::unique_ptr<TcxEditDBRegisteredRepositoryItems, orv::FreeDeleter> registry;
   if (!registry) {
     registry.reset(new TcxEditDBRegisteredRepositoryItems);

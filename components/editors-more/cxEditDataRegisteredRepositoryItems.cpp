@@ -144,6 +144,8 @@ void RegisterDefaultValueTypeEditors(TcxEditDataRegisteredRepositoryItems* regis
 }
 
 TcxEditDataRegisteredRepositoryItems* ValueTypeEditorRegistry() {
+  // Its items live in the global repository, started first so that the registry ends before it.
+  GetGlobalEditRepository();
   static std::unique_ptr<TcxEditDataRegisteredRepositoryItems, orv::FreeDeleter> registry;
   if (!registry) {
     registry.reset(new TcxEditDataRegisteredRepositoryItems);

@@ -7,6 +7,7 @@
 #include "components/editors/cxEditConsts.h"
 #include "components/editors/cxEditPaintUtils.h"
 #include "components/data/cxFilterConsts.h"
+#include "components/data/cxFormats.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/Menus.h"
 #include "platform/forms/Filer.h"
@@ -767,6 +768,9 @@ namespace orv {
 
 void StartEditFramework() {
   static const bool started = [] {
+    // The units the editors build on start first, so that they end after the editors' own
+    // process-wide objects and the editor settings these hold.
+    StartFormatsUnit();
     LoadEditMouseWheelCursor();
     GetDefaultEditStyleController();
     // Filter captions take the replacements an application sets for the texts.
@@ -2678,6 +2682,9 @@ TcxRegisteredClasses* GetEditPropertiesRegistry() {
 }
 
 TcxEditRepository* GetGlobalEditRepository() {
+  // Started first, the framework ends after the repository, whose items' settings need it
+  // until they are freed (a program may ask for the repository before any editor settings).
+  orv::StartEditFramework();
   static Owned<TcxEditRepository> repository(new TcxEditRepository(nullptr));
   return repository.get();
 }

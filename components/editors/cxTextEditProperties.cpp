@@ -149,7 +149,7 @@ TcxCustomTextEditProperties::TcxCustomTextEditProperties(TPersistent* owner) : T
   FLookupItems = new TStringList;
   FLookupItems->SetDuplicates(dupAccept);
   FLookupItems->SetOnChange(TNotifyEvent(this, &TcxCustomTextEditProperties::LookupItemsChanged));
-  GetFormatController()->AddFormatListener(this);
+  if (TcxFormatController* controller = GetFormatController()) controller->AddFormatListener(this);
 }
 
 void TcxCustomTextEditProperties::BeforeDestruction() {

@@ -2,6 +2,10 @@
 // of destroyed items, and the default editors chosen per value type and per dataset field.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "components/data/cxFormats.h"
 #include "components/editors-more/cxEditDBRegisteredRepositoryItems.h"
 #include "components/editors-more/cxEditDataRegisteredRepositoryItems.h"
 #include "components/editors-more/cxDBEditRepository.h"
@@ -85,6 +89,42 @@ TEST(cxEditRegistry, DefaultEditorPerValueType) {
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->GetProperties()->InheritsFrom(TcxTextEditProperties::StaticClass()));
   EXPECT_EQ(registry->ItemForValueType(TcxIntegerValueType::StaticClass()), text);
+}
+
+// Hears when a registry's item goes at exit, and checks there that the format controller its
+// text properties listen to is still the live one, with those listeners: freed before the
+// items, the controller would be made anew (and freed twice) in what is already gone.
+class TRegistryItemExitWatch : public TObject, public IcxEditRepositoryItemListener {
+ public:
+  explicit TRegistryItemExitWatch(TcxFormatController* controller) : FController(controller) {}
+  void ItemRemoved(TcxEditRepositoryItem*) override {
+    TcxFormatController* controller = GetFormatController();
+    if (controller != FController || controller->GetListenerCount() == 0) {
+      std::fputs("the format controller went before the items that listen to it\n", stderr);
+      std::_Exit(3);
+    }
+  }
+  void PropertiesChanged(TcxEditRepositoryItem*) override {}
+
+ private:
+  TcxFormatController* FController;
+};
+
+// A program whose first editor settings come through the registries (a lookup grid made first,
+// for one) frees the registries' items at exit while the format controller still lives, and
+// ends cleanly. The program is a fresh copy of this test binary, so the registries come first.
+TEST(cxEditRegistry, AProgramThatAsksTheRegistriesFirstEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        TcxEditRepositoryItem* text = ValueTypeEditorRegistry()->ItemForValueType(TcxStringValueType::StaticClass());
+        text->GetProperties();  // the first editor settings the program makes
+        FieldTypeEditorRegistry()->ItemForField(nullptr)->GetProperties();
+        // The watch stays to the end: the items tell it as they go.
+        text->AddListener(new TRegistryItemExitWatch(GetFormatController()));
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(cxEditRegistry, DefaultEditorPerFieldType) {
