@@ -52,12 +52,13 @@ function(orv_unity target)
 endfunction()
 
 # orv_module(<target> [DEPS <targets>...] [TEST_DEPS <targets>...] [UNITY_SKIP <sources>...]
-#            [TEST_COST <weight>])
+#            [TEST_COST <weight>] [TEST_TIMEOUT <seconds>])
 #
 # One static library from the folder's *.cpp files, and one test executable from tests/*.cpp
-# whose cases CTest lists one by one (or, with ORV_TEST_SHARDS=N, runs as N shards). New files
-# are picked up without editing any CMake file, and so are the folder's form descriptions (*.form,
-# see orv_embed).
+# whose cases CTest lists one by one, or, with ORV_TEST_SHARDS=N, runs as N shards, each shard's
+# cases in an order shuffled afresh by every run (GTEST_RANDOM_SEED in the environment fixes it).
+# New files are picked up without editing any CMake file, and so are the folder's form
+# descriptions (*.form, see orv_embed).
 #
 # TEST_COST gives the executable's tests (each shard, or each case) CTest's COST. Where CTest
 # has no timings of an earlier run, as on a fresh clone, it starts the costlier tests first, and
@@ -65,8 +66,20 @@ endfunction()
 # executable whose shards run for minutes where the others run for seconds gets one, so that the
 # short shards fill the other cores around its long ones instead of one long shard, started last,
 # ending the run alone.
+#
+# TEST_TIMEOUT is the time limit of each of the executable's tests in seconds, for an optimised
+# build with ORV_TEST_SHARDS shards (default ORV_TEST_TIMEOUT); a sanitized build allows
+# ORV_TEST_TIMEOUT_SANITIZED_FACTOR times as long. A test that runs past it fails by name, and
+# gtest's "[ RUN      ]" line, written as each case starts, names the case that hung.
 function(orv_module name)
-  cmake_parse_arguments(M "" "TEST_COST" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(M "" "TEST_COST;TEST_TIMEOUT" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
+  set(timeout ${ORV_TEST_TIMEOUT})
+  if(DEFINED M_TEST_TIMEOUT)
+    set(timeout ${M_TEST_TIMEOUT})
+  endif()
+  if(ORV_SANITIZE)
+    math(EXPR timeout "${timeout} * ${ORV_TEST_TIMEOUT_SANITIZED_FACTOR}")
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${name} STATIC ${srcs})
@@ -94,16 +107,18 @@ function(orv_module name)
         math(EXPR index "${shard} - 1")
         add_test(NAME ${name}_tests.shard${shard} COMMAND ${name}_tests
                  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        # Shuffled: a case that passes only after, or only without, another fails in some runs.
         set_tests_properties(${name}_tests.shard${shard} PROPERTIES
-          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORV_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ORV_TEST_SHARDS};GTEST_SHARD_INDEX=${index};GTEST_SHUFFLE=1"
+          TIMEOUT ${timeout})
         if(DEFINED M_TEST_COST)
           set_tests_properties(${name}_tests.shard${shard} PROPERTIES COST ${M_TEST_COST})
         endif()
       endforeach()
     else()
-      set(cost)
+      set(cost PROPERTIES TIMEOUT ${timeout})
       if(DEFINED M_TEST_COST)
-        set(cost PROPERTIES COST ${M_TEST_COST})
+        list(APPEND cost COST ${M_TEST_COST})
       endif()
       gtest_discover_tests(${name}_tests
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests

@@ -12,6 +12,7 @@
 #include "components/foundation/cxGraphics.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/forms/Published.h"
+#include "platform/windowing/User.h"
 
 // ==== Items ===================================================================================
 
