@@ -1,7 +1,9 @@
 // Text output and measuring: runs of glyphs composed into a coverage mask (with underline and
-// strike-out), turned for escapements of 90, 180 and 270 degrees, and blended in the text
-// colour through the clip; text extents with fit counts and positions; tabbed text.
+// strike-out), turned by the font's escapement (quarter turns pixel by pixel, any other angle
+// sampled), and blended in the text colour through the clip; text extents with fit counts and
+// positions; tabbed text.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,6 +91,59 @@ int QuarterTurns(const TDc& dc) {
   const int esc = dc.S.Font ? dc.S.Font->Log.lfEscapement : 0;
   const int e = ((esc % 3600) + 3600) % 3600;
   return ((e + 450) / 900) % 4;
+}
+
+// A run turned by an escapement other than a quarter turn: the text's frame (u along the text,
+// v down from its top, both from the reference point) turned counter-clockwise by the angle on
+// the device. A device pixel takes what lies under its centre in the text's frame.
+struct TTurn {
+  double Cos = 1, Sin = 0;
+  explicit TTurn(int escapement) {
+    const double a = escapement * (M_PI / 1800.0);
+    Cos = std::cos(a);
+    Sin = std::sin(a);
+  }
+  // The text-frame point under the device offset (x, y) from the reference point.
+  void Unturn(double x, double y, double& u, double& v) const {
+    u = x * Cos - y * Sin;
+    v = x * Sin + y * Cos;
+  }
+  // The device rectangle covering the text-frame rectangle [u0, u1) x [v0, v1), a pixel wider
+  // all round for the pixels partly covered.
+  TRect Cover(int u0, int v0, int u1, int v1) const {
+    double l = 1e18, t = 1e18, r = -1e18, b = -1e18;
+    for (const double u : {double(u0), double(u1)})
+      for (const double v : {double(v0), double(v1)}) {
+        const double x = u * Cos + v * Sin, y = -u * Sin + v * Cos;
+        l = std::min(l, x);
+        r = std::max(r, x);
+        t = std::min(t, y);
+        b = std::max(b, y);
+      }
+    return {int(std::floor(l)) - 1, int(std::floor(t)) - 1, int(std::ceil(r)) + 1,
+            int(std::ceil(b)) + 1};
+  }
+};
+
+// The text cell [-uRef, width - uRef) x [-vRef, height - vRef) turned, painted in the
+// background colour row by row (a turned rectangle is convex: one span a row).
+void FillTurnedCell(TDc& dc, const TTurn& turn, TPoint refS, int uRef, int vRef, int width,
+                    int height, const TRect& limit) {
+  const TRect box = turn.Cover(-uRef, -vRef, width - uRef, height - vRef);
+  const TPaint paint = ColorPaint(dc, dc.S.BkColor, 0xF0);
+  for (int y = std::max(box.Top + refS.Y, limit.Top); y < std::min(box.Bottom + refS.Y, limit.Bottom); ++y) {
+    int from = INT32_MAX, to = INT32_MIN;
+    for (int x = box.Left + refS.X; x < box.Right + refS.X; ++x) {
+      double u, v;
+      turn.Unturn(x + 0.5 - refS.X, y + 0.5 - refS.Y, u, v);
+      if (u < -uRef || u >= width - uRef || v < -vRef || v >= height - vRef) continue;
+      from = std::min(from, x);
+      to = std::max(to, x + 1);
+    }
+    from = std::max(from, limit.Left);
+    to = std::min(to, limit.Right);
+    if (from < to) PaintRect(dc, {from, y, to, y + 1}, paint);
+  }
 }
 
 struct TMask {
@@ -222,6 +277,49 @@ void BlendRow(TPixel* row, const std::uint8_t* cover, int n, TPixel color) {
     if (cover[i]) row[i] = cover[i] == 255 ? color : BlendPixel(row[i], color, cover[i]);
 }
 
+// The run's coverage turned by any angle about the reference point: each device pixel in the
+// clip takes the coverage under its centre, interpolated between the four mask pixels around it.
+void DrawTurnedMask(TDc& dc, TMask& mask, const TTurn& turn, TPoint refS, int uRef, int vRef,
+                    const TRect& limit) {
+  TRect bounds = turn.Cover(mask.U0 - uRef, mask.V0 - vRef, mask.U0 + mask.W - uRef, mask.V0 + mask.H - vRef);
+  bounds = {bounds.Left + refS.X, bounds.Top + refS.Y, bounds.Right + refS.X, bounds.Bottom + refS.Y};
+  const TPixel color = SolidPixel(dc, dc.S.TextColor);
+  const bool mono = dc.IsMonoTarget();
+  auto at = [&](int u, int v) -> int {
+    if (u < mask.U0 || u >= mask.U0 + mask.W || v < mask.V0 || v >= mask.V0 + mask.H) return 0;
+    return mask.At(u, v);
+  };
+  for (const TRect& c : dc.ClipRects) {
+    const int l = std::max({bounds.Left, c.Left, limit.Left});
+    const int r = std::min({bounds.Right, c.Right, limit.Right});
+    const int t = std::max({bounds.Top, c.Top, limit.Top});
+    const int b = std::min({bounds.Bottom, c.Bottom, limit.Bottom});
+    for (int sy = t; sy < b; ++sy) {
+      TPixel* row = dc.Surface->Row(sy);
+      for (int sx = l; sx < r; ++sx) {
+        double u, v;
+        turn.Unturn(sx + 0.5 - refS.X, sy + 0.5 - refS.Y, u, v);
+        // Mask pixel i has its centre at i + 0.5 in the text's frame.
+        const double fu = u + uRef - 0.5, fv = v + vRef - 0.5;
+        const double iu = std::floor(fu), iv = std::floor(fv);
+        const int mu = int(iu), mv = int(iv);
+        if (mu < mask.U0 - 1 || mu >= mask.U0 + mask.W || mv < mask.V0 - 1 || mv >= mask.V0 + mask.H)
+          continue;
+        const double wu = fu - iu, wv = fv - iv;
+        const double top = at(mu, mv) * (1 - wu) + at(mu + 1, mv) * wu;
+        const double bottom = at(mu, mv + 1) * (1 - wu) + at(mu + 1, mv + 1) * wu;
+        const int a = int(top * (1 - wv) + bottom * wv + 0.5);
+        if (a == 0) continue;
+        if (mono) {
+          if (a >= 128) row[sx] = color;
+        } else {
+          row[sx] = a >= 255 ? color : BlendPixel(row[sx], color, a);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, const TRect* clip,
@@ -239,7 +337,9 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
   else if (align & TA_RIGHT) uRef = width;
   if ((align & TA_BASELINE) == TA_BASELINE) vRef = ascent;
   else if (align & TA_BOTTOM) vRef = height;
-  const int q = QuarterTurns(dc);
+  const int escapement = dc.S.Font ? dc.S.Font->Log.lfEscapement : 0;
+  const bool anyAngle = escapement % 900 != 0;
+  const int q = anyAngle ? 0 : QuarterTurns(dc);
   const TPoint refS = dc.ToSurface(ref);
 
   if (align & TA_UPDATECP) {
@@ -261,7 +361,9 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
              std::max(c.Top, c.Bottom)};
   }
 
-  if (cellBackground && dc.S.BkMode == OPAQUE && width > 0) {
+  if (cellBackground && dc.S.BkMode == OPAQUE && width > 0 && anyAngle) {
+    FillTurnedCell(dc, TTurn(escapement), refS, uRef, vRef, width, height, limit);
+  } else if (cellBackground && dc.S.BkMode == OPAQUE && width > 0) {
     TRect cell = TurnRect(q, -uRef, -vRef, width - uRef, height - vRef);
     cell = {cell.Left + refS.X, cell.Top + refS.Y, cell.Right + refS.X, cell.Bottom + refS.Y};
     cell = {std::max(cell.Left, limit.Left), std::max(cell.Top, limit.Top),
@@ -310,6 +412,10 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
   if (m.tmUnderlined) line(ascent + font.UnderlinePos - 1, font.UnderlineSize);
   if (m.tmStruckOut) line(ascent - font.StrikePos, font.StrikeSize);
   if (!any) return width;
+  if (anyAngle) {
+    DrawTurnedMask(dc, mask, TTurn(escapement), refS, uRef, vRef, limit);
+    return width;
+  }
 
   TRect bounds = TurnRect(q, u0 - uRef, v0 - vRef, u1 - uRef, v1 - vRef);
   bounds = {bounds.Left + refS.X, bounds.Top + refS.Y, bounds.Right + refS.X, bounds.Bottom + refS.Y};

@@ -3,6 +3,10 @@
 // window's sign labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "components/editors-more/cxBlobEdit.h"
 #include "components/editors-more/cxGroupBox.h"
 #include "components/editors-more/cxLabel.h"
@@ -255,6 +259,113 @@ TEST_F(LabelTest, GoldenImagesOfEffectsStylesAndLines) {
   Show();
   EXPECT_LT(turned->GetWidth(), turned->GetHeight()) << "turned text stands upright";
   ExpectGolden(Form.get(), "label-effects");
+}
+
+// Text turned by any angle: the caption drawn whole along the angle asked, inside the extent
+// the label measured for it (its auto-size), with as much ink as the caption has unturned.
+TEST_F(LabelTest, ACaptionTurnedByAnyAngleIsDrawnWholeAlongItsAngle) {
+  Form->SetBounds(100, 100, 400, 300);
+  // Ink: how much darker than the label's white ground a grey pixel is (black text; the form
+  // around the label is not grey).
+  auto inkAt = [](std::uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r == g && g == b ? 255 - g : 0;
+  };
+  struct TInk {
+    double Mass = 0, X = 0, Y = 0, Xx = 0, Yy = 0, Xy = 0;
+    int Left = 1 << 20, Top = 1 << 20, Right = -1, Bottom = -1, Width = 0, Height = 0;
+  };
+  auto inkOf = [&](TcxLabel* l) {
+    const orv::TSurface s = orv::headless::CaptureWindow(l->GetHandle());
+    TInk k;
+    k.Width = s.Width();
+    k.Height = s.Height();
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) {
+        const double a = inkAt(s.Pixel(x, y));
+        if (a <= 0) continue;
+        k.Mass += a;
+        k.X += a * x;
+        k.Y += a * y;
+        k.Xx += a * x * x;
+        k.Yy += a * y * y;
+        k.Xy += a * x * y;
+        k.Left = std::min(k.Left, x);
+        k.Top = std::min(k.Top, y);
+        k.Right = std::max(k.Right, x + 1);
+        k.Bottom = std::max(k.Bottom, y + 1);
+      }
+    return k;
+  };
+  auto add = [&](Integer angle, Integer x, Integer y) {
+    // Heavier at its start, so that the direction along the text shows.
+    TcxLabel* l = Add("MMWii", x, y);
+    l->GetStyle()->GetFont()->SetName("Arial");
+    l->GetStyle()->GetFont()->SetHeight(-20);
+    l->GetStyle()->SetColor(clWhite);
+    l->GetStyle()->SetTextColor(clBlack);
+    l->GetProperties()->SetAngle(angle);
+    return l;
+  };
+  // The ink along the text's direction at `angle`: the extent of the dark pixels, and the share
+  // of the ink in the first half of it.
+  struct TAlong {
+    double Length = 0, StartShare = 0;
+  };
+  auto along = [&](TcxLabel* l, const TInk& k, Integer angle) {
+    const orv::TSurface s = orv::headless::CaptureWindow(l->GetHandle());
+    const double a = angle * M_PI / 180.0, dx = std::cos(a), dy = -std::sin(a);
+    const double mx = k.X / k.Mass, my = k.Y / k.Mass;
+    double lo = 1e9, hi = -1e9;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x)
+        if (inkAt(s.Pixel(x, y)) > 127) {
+          const double t = (x + 0.5 - mx) * dx + (y + 0.5 - my) * dy;
+          lo = std::min(lo, t);
+          hi = std::max(hi, t);
+        }
+    double start = 0;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x)
+        if ((x + 0.5 - mx) * dx + (y + 0.5 - my) * dy < (lo + hi) / 2) start += inkAt(s.Pixel(x, y));
+    return TAlong{hi - lo, start / k.Mass};
+  };
+  TcxLabel* flat = add(0, 4, 4);
+  struct TCase {
+    Integer Angle, X, Y;
+  };
+  const TCase cases[] = {{30, 90, 4}, {45, 190, 4}, {135, 4, 120}, {200, 120, 120}};
+  std::vector<TcxLabel*> turned;
+  for (const TCase& c : cases) turned.push_back(add(c.Angle, c.X, c.Y));
+  Show();
+  const TInk unturned = inkOf(flat);
+  ASSERT_GT(unturned.Mass, 0);
+  const TAlong flatAlong = along(flat, unturned, 0);
+  for (std::size_t i = 0; i < turned.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "angle " << cases[i].Angle);
+    const TInk k = inkOf(turned[i]);
+    ASSERT_GT(k.Mass, 0);
+    // Nothing cut: all the caption's ink, none of it at the edge of the measured extent.
+    EXPECT_NEAR(k.Mass / unturned.Mass, 1.0, 0.08);
+    EXPECT_GE(k.Left, 1);
+    EXPECT_GE(k.Top, 1);
+    EXPECT_LE(k.Right, k.Width - 1);
+    EXPECT_LE(k.Bottom, k.Height - 1);
+    // Along the angle: the ink's long axis (screen y grows downwards) ...
+    const double mx = k.X / k.Mass, my = k.Y / k.Mass;
+    const double cxx = k.Xx / k.Mass - mx * mx, cyy = k.Yy / k.Mass - my * my;
+    const double cxy = k.Xy / k.Mass - mx * my;
+    const double axis = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+    const double a = cases[i].Angle * M_PI / 180.0;
+    EXPECT_NEAR(std::fabs(std::cos(axis) * std::cos(a) - std::sin(axis) * std::sin(a)), 1.0, 0.005)
+        << "long axis at " << -axis * 180 / M_PI << " degrees";
+    // ... as long as the unturned caption, its heavy start ("MMW") first, not its end.
+    const TAlong t = along(turned[i], k, cases[i].Angle);
+    EXPECT_NEAR(t.Length, flatAlong.Length, 4.0);
+    EXPECT_NEAR(t.StartShare, flatAlong.StartShare, 0.05)
+        << "the caption runs along the angle (unturned: " << flatAlong.StartShare << " of the ink in its first half)";
+  }
+  ExpectGolden(Form.get(), "label-angles");
 }
 
 TEST_F(LabelTest, MainWindowSignLabelsToggleLetterAndColour) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -177,6 +178,53 @@ TEST(TextOut, EscapementTurnsTheText) {
       EXPECT_EQ(ink.Top, 15);  // runs downward
       EXPECT_EQ(ink.Right, 15 - 2);
     }
+  }
+}
+
+// Any other escapement turns the run about its reference point by that angle: its opaque cell
+// and its ink lie in the turned cell, and the caller's clip rectangle still clips it.
+TEST(TextOut, AnEscapementOtherThanAQuarterTurnsTheCellAndItsInk) {
+  for (int esc : {300, 450, 1350, 2000}) {
+    SCOPED_TRACE(esc);
+    const double a = esc * M_PI / 1800;
+    // Where a pixel's centre lies in the text's frame (along the text, down from its top).
+    auto unturn = [&](int x, int y, double& u, double& v) {
+      const double dx = x + 0.5 - 30, dy = y + 0.5 - 30;
+      u = dx * std::cos(a) - dy * std::sin(a);
+      v = dx * std::sin(a) + dy * std::cos(a);
+    };
+    TCanvas c(60, 60);
+    TFontScope f(c.Dc, TestFont(-8, FW_NORMAL, esc));
+    SetBkMode(c.Dc, OPAQUE);
+    SetBkColor(c.Dc, RGB(255, 0, 0));
+    TextOut(c.Dc, 30, 30, "HHH", 3);
+    // The cell: 15 along the text, 10 across.
+    int painted = 0, inked = 0, outside = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const COLORREF p = c.At(x, y);
+        if (p == RGB(255, 255, 255)) continue;
+        ++painted;
+        if (p != RGB(255, 0, 0)) ++inked;
+        double u, v;
+        unturn(x, y, u, v);
+        // Ink is sampled between the glyphs' pixels: it reaches up to a pixel's half past them.
+        if (u < -0.75 || u > 15.75 || v < -0.75 || v > 10.75) ++outside;
+      }
+    EXPECT_NEAR(painted, 150, 6) << "the turned cell, a pixel for each of its 15 x 10";
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inked, 3 * 14) << "three capitals' outlines";
+
+    TCanvas clipped(60, 60);
+    TFontScope g(clipped.Dc, TestFont(-8, FW_NORMAL, esc));
+    SetBkMode(clipped.Dc, TRANSPARENT);
+    const RECT clip{0, 0, 60, 28};
+    ExtTextOut(clipped.Dc, 30, 30, ETO_CLIPPED, &clip, "HHH", 3, nullptr);
+    const TRect ink = Inked(clipped.Surface());
+    if (esc < 1800) {
+      EXPECT_GT(ink.Width(), 0) << "the part above the clip's bottom";
+    }
+    EXPECT_LE(ink.Bottom, 28);
   }
 }
 
