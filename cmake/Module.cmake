@@ -67,9 +67,10 @@ endfunction()
 # short shards fill the other cores around its long ones instead of one long shard, started last,
 # ending the run alone.
 #
-# TEST_TIMEOUT is the time limit of each of the executable's tests in seconds, for an optimised
-# build with ORV_TEST_SHARDS shards (default ORV_TEST_TIMEOUT); a sanitized build allows
-# ORV_TEST_TIMEOUT_SANITIZED_FACTOR times as long. A test that runs past it fails by name, and
+# TEST_TIMEOUT is the time limit in seconds of the whole executable's run in an optimised build
+# (default ORV_TEST_TIMEOUT), and so of each of its tests; a sanitized build allows
+# ORV_TEST_TIMEOUT_SANITIZED_FACTOR times as long, and each of N shards an Nth of it. A test that
+# runs past it fails by name, and
 # gtest's "[ RUN      ]" line, written as each case starts, names the case that hung.
 function(orv_module name)
   cmake_parse_arguments(M "" "TEST_COST;TEST_TIMEOUT" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
@@ -79,6 +80,9 @@ function(orv_module name)
   endif()
   if(ORV_SANITIZE)
     math(EXPR timeout "${timeout} * ${ORV_TEST_TIMEOUT_SANITIZED_FACTOR}")
+  endif()
+  if(ORV_TEST_SHARDS GREATER 1)
+    math(EXPR timeout "${timeout} / ${ORV_TEST_SHARDS}")
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
