@@ -13,6 +13,7 @@
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
+#include "platform/windowing/WinIcon.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -108,7 +109,8 @@ TScrollingWinControl::TScrollingWinControl(TComponent* owner) : TWinControl(owne
 
 // ---- TCustomForm ------------------------------------------------------------------------------
 
-TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner), FCanvas(new TControlCanvas) {
+TCustomForm::TCustomForm(TComponent* owner)
+    : TScrollingWinControl(owner), FCanvas(new TControlCanvas), FIcon(new TIcon) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FFormState.Include(fsCreating);
   TControl::SetVisible(false);
@@ -122,6 +124,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner), FCanv
 TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   FCanvas->Free();
+  FIcon->Free();
 }
 
 void TCustomForm::AfterConstruction() {
@@ -398,6 +401,17 @@ void TCustomForm::Dispatch(TMessage& message) {
     case CM_SHOWINGCHANGED: CMShowingChangedForm(message); return;
     case CM_DIALOGKEY: CMDialogKeyForm(message); return;
     case CM_RELEASE: CMRelease(message); return;
+    case WM_GETICON: {
+      // The form's own icon for every size asked, else the application's; a window without
+      // either keeps what WM_SETICON gave it.
+      HICON icon = message.WParam <= ICON_SMALL2 ? FIcon->GetHandle() : nullptr;
+      if (!icon && message.WParam <= ICON_SMALL2 && Application) icon = Application->GetIcon()->GetHandle();
+      if (icon) {
+        message.Result = reinterpret_cast<LRESULT>(icon);
+        return;
+      }
+      break;
+    }
     case WM_SIZE:
       // A window minimized or restored by the user (its title bar, the task bar) is in that state
       // for the program too.
@@ -848,6 +862,8 @@ void TCustomForm::SetWindowState(TWindowState value) {
   if (FShowing) ShowWindow(FHandle, ShowCommand(value));
 }
 
+void TCustomForm::SetIcon(TIcon* value) { FIcon->Assign(value); }
+
 void TCustomForm::SetFormStyle(TFormStyle value) {
   if (value == FFormStyle) return;
   const TFormStyle old = FFormStyle;
@@ -945,7 +961,7 @@ void TDataModule::DoDestroy() {
 
 // ---- TApplication -----------------------------------------------------------------------------
 
-TApplication::TApplication(TComponent* owner) : TComponent(owner), FEvents(new TList) {
+TApplication::TApplication(TComponent* owner) : TComponent(owner), FIcon(new TIcon), FEvents(new TList) {
   const AnsiString exe = ExtractFileName(orv::ExecutableFileName());
   FTitle = ChangeFileExt(exe, "");
   // Message boxes are the program's own forms, drawn as every other window is.
@@ -955,7 +971,10 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner), FEvents(new T
 TApplication::~TApplication() {
   if (FHandle && IsWindow(FHandle)) DeallocateHWnd(FHandle);
   FEvents->Free();
+  FIcon->Free();
 }
+
+void TApplication::SetIcon(TIcon* value) { FIcon->Assign(value); }
 
 HWND TApplication::GetHandle() {
   if (!FHandle || !IsWindow(FHandle)) {
@@ -1555,6 +1574,7 @@ ORV_PUBLISH(TForm) {
   p.Property("Enabled", &T::GetEnabled, &T::SetEnabled).Default(true);
   orv::PublishFont(p, false);
   p.Property("FormStyle", &T::GetFormStyle, &T::SetFormStyle).Default(fsNormal);
+  p.Property("Icon", &T::GetIcon);
   p.Property("KeyPreview", &T::GetKeyPreview, &T::SetKeyPreview).Default(false);
   p.Property("OldCreateOrder", &T::GetOldCreateOrder, &T::SetOldCreateOrder);
   p.Property("ParentShowHint", &T::GetParentShowHint, &T::SetParentShowHint).Default(true);

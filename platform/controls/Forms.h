@@ -140,6 +140,9 @@ class TCustomForm : public TScrollingWinControl {
   void SetWindowState(TWindowState value);
   TFormStyle GetFormStyle() const { return FFormStyle; }
   void SetFormStyle(TFormStyle value);
+  // The form's icon (WM_GETICON answers it, or the application's while it is empty); owned.
+  TIcon* GetIcon() const { return FIcon; }
+  void SetIcon(TIcon* value);
   bool GetKeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool value) { FKeyPreview = value; }
   bool GetOldCreateOrder() const { return FOldCreateOrder; }
@@ -247,6 +250,7 @@ class TCustomForm : public TScrollingWinControl {
   TModalResult FModalResult = mrNone;
   TFormState FFormState;
   TControlCanvas* FCanvas;
+  TIcon* FIcon;
   TPoint FDesignSize;
   TNotifyEvent FOnCreate;
   TNotifyEvent FOnDestroy;
@@ -345,6 +349,9 @@ class TApplication : public TComponent {
   bool GetShowMainForm() const { return FShowMainForm; }
   void SetShowMainForm(bool value) { FShowMainForm = value; }
   bool GetActive() const { return FActive; }
+  // The icon of forms that have none of their own; owned.
+  TIcon* GetIcon() const { return FIcon; }
+  void SetIcon(TIcon* value);
   // The application's hidden window (made on first use).
   HWND GetHandle();
 
@@ -423,6 +430,7 @@ class TApplication : public TComponent {
   void StopHintTimer();
 
   HWND FHandle = nullptr;
+  TIcon* FIcon;
   TForm* FMainForm = nullptr;
   AnsiString FTitle;
   bool FTerminate = false;

@@ -15,6 +15,7 @@
 #include "platform/runtime/Streams.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/User.h"
+#include "platform/windowing/WinIcon.h"
 
 namespace {
 
@@ -1310,9 +1311,40 @@ void TBitmapCanvas::Changing() {
 
 // ---- TIcon ------------------------------------------------------------------------------------
 
-TIcon::TIcon() : FImage(new TBitmap) { FImage->SetPixelFormat(pf32bit); }
+TIcon::TIcon() : FImage(new TBitmap) {
+  FImage->SetPixelFormat(pf32bit);
+  // A picture changed through GetImage gets a new handle too.
+  FImage->SetOnChange(TNotifyEvent(this, &TIcon::ImageChanged));
+}
 
-TIcon::~TIcon() { FImage->Free(); }
+void TIcon::ImageChanged(TObject* sender) { ReleaseHandle(); }
+
+TIcon::~TIcon() {
+  ReleaseHandle();
+  FImage->Free();
+}
+
+void TIcon::ReleaseHandle() {
+  if (FHandle) DestroyIcon(FHandle);
+  FHandle = nullptr;
+}
+
+void TIcon::Changed(TObject* sender) {
+  ReleaseHandle();
+  inherited::Changed(sender);
+}
+
+HICON__* TIcon::GetHandle() {
+  if (FHandle || GetEmpty()) return FHandle;
+  const Integer w = FImage->GetWidth(), h = FImage->GetHeight();
+  orv::TSurface image(w, h);
+  for (Integer y = 0; y < h; ++y) {
+    const auto* row = static_cast<const orv::TPixel*>(FImage->ScanLine(y));
+    for (Integer x = 0; x < w; ++x) image.SetPixel(x, y, row[x]);
+  }
+  FHandle = orv::CreateIconFromSurface(image);
+  return FHandle;
+}
 
 bool TIcon::GetEmpty() const { return FImage->GetEmpty(); }
 Integer TIcon::GetHeight() const { return FImage->GetHeight(); }

@@ -24,6 +24,7 @@ class TStream;
 class TCanvas;
 class TBitmap;
 class TGraphic;
+struct HICON__;
 
 ORV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 ORV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
@@ -493,12 +494,20 @@ class TIcon : public TGraphic {
 
   // The picture as a 32-bit bitmap with alpha (straight, not premultiplied).
   TBitmap* GetImage() const { return FImage; }
+  // The window system's icon of the picture, made on first use and owned by the icon (a change
+  // of the picture frees it); nullptr for an empty icon.
+  HICON__* GetHandle();
+
+  void Changed(TObject* sender) override;
 
  protected:
   void AssignTo(TPersistent* dest) override;
 
  private:
+  void ReleaseHandle();
+  void ImageChanged(TObject* sender);
   TBitmap* FImage;
+  HICON__* FHandle = nullptr;
 };
 
 // ---- Picture ----------------------------------------------------------------------------------

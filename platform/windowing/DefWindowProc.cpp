@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/windowing/WinIcon.h"
 #include "platform/windowing/WindowInternal.h"
 
 namespace orv::win {
@@ -701,6 +702,52 @@ void SizeLoop(TWnd* w, int edge) {
   if (TWnd* cur = FromHandle(h)) Send(cur, WM_EXITSIZEMOVE, 0, 0);
 }
 
+// Moving a window (WM_SYSCOMMAND SC_MOVE), inside its parent for a child window: with the left
+// button held the window follows the mouse until the button comes up; chosen from the keyboard
+// (no button held) the arrow keys move it by steps until Enter or a click. Escape puts it back.
+void MoveLoop(TWnd* w) {
+  constexpr int kStep = 8;
+  HWND h = w->Handle;
+  const bool byMouse = GetKeyState(VK_LBUTTON) < 0;
+  const TRect start = w->Rect;
+  POINT from;
+  GetCursorPos(&from);
+  SetCapture(h);
+  Send(w, WM_ENTERSIZEMOVE, 0, 0);
+  if (!FromHandle(h)) return;
+  TPoint offset{0, 0};
+  auto place = [&](TPoint to) {
+    SetWindowPos(h, nullptr, start.Left + to.X, start.Top + to.Y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  HoldMouse(h, [&](const MSG& m) {
+    if (!FromHandle(h)) return THeld::Done;
+    if (m.message == WM_MOUSEMOVE && byMouse) {
+      POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+      ClientToScreen(m.hwnd, &p);
+      offset = {p.X - from.X, p.Y - from.Y};
+      place(offset);
+      return THeld::Taken;
+    }
+    if (m.message == WM_LBUTTONDOWN && !byMouse) return THeld::Done;
+    if (m.message == WM_KEYDOWN) {
+      switch (m.wParam) {
+        case VK_ESCAPE: place({0, 0}); return THeld::Done;
+        case VK_RETURN: return THeld::Done;
+        case VK_LEFT: offset.X -= kStep; break;
+        case VK_RIGHT: offset.X += kStep; break;
+        case VK_UP: offset.Y -= kStep; break;
+        case VK_DOWN: offset.Y += kStep; break;
+        default: return THeld::Taken;
+      }
+      place(offset);
+      return THeld::Taken;
+    }
+    if (m.message == WM_KEYUP || m.message == WM_CHAR) return THeld::Taken;
+    return THeld::Pass;
+  });
+  if (TWnd* cur = FromHandle(h)) Send(cur, WM_EXITSIZEMOVE, 0, 0);
+}
+
 void FillBackground(TWnd* w, HDC dc) {
   HBRUSH b = w->Class->Info.hbrBackground;
   if (!b) return;
@@ -764,6 +811,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(w, WM_CLOSE, 0, 0);
       else if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(window, SW_MINIMIZE);
       else if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
+      else if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(window, SW_MAXIMIZE);
+      else if ((wParam & 0xFFF0) == SC_MOVE && !(w->Style & WS_MAXIMIZE)) MoveLoop(w);
       else if ((wParam & 0xFFF0) == SC_SIZE && !w->IsChild() && IsSizable(w)) SizeLoop(w, int(wParam & 0xF));
       return 0;
     case WM_SYSKEYDOWN:
@@ -778,6 +827,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       // So does the menu key when it is let go.
       if (wParam == WPARAM(VK_APPS)) Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), LPARAM(0xFFFFFFFF));
       return 0;
+    case WM_SETICON: {
+      if (wParam > ICON_BIG) return 0;
+      HICON old = w->Icons[wParam];
+      w->Icons[wParam] = reinterpret_cast<HICON>(lParam);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+      if (wParam == ICON_SMALL2) return reinterpret_cast<LRESULT>(w->Icons[ICON_SMALL] ? w->Icons[ICON_SMALL] : w->Icons[ICON_BIG]);
+      return wParam <= ICON_BIG ? reinterpret_cast<LRESULT>(w->Icons[wParam]) : 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(window, &ps);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/windowing/WinMenu.h"
 #include "platform/windowing/WindowInternal.h"
 
 namespace orv::win {
@@ -576,6 +577,7 @@ void NotifyDestroyed(TWnd* w) {
   ForgetCaret(h);
   ForgetPaint(w);
   ForgetUtilWindow(h);
+  ForgetSystemMenu(h);
 }
 
 }  // namespace orv::win

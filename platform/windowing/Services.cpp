@@ -378,12 +378,6 @@ BOOL PlaySound(const char* sound, HMODULE module, DWORD flags) {
 
 // ---- Cursors ----------------------------------------------------------------------------------
 
-struct HICON__ {
-  int SystemId = 0;
-  TSurface Image;
-  POINT Hot;
-};
-
 namespace {
 
 std::map<int, std::unique_ptr<HICON__>>& SystemCursors() {

@@ -14,6 +14,13 @@
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
 
+// A cursor or icon: a system cursor (by its IDC_ number) or a picture with straight alpha.
+struct HICON__ {
+  int SystemId = 0;
+  orv::TSurface Image;
+  POINT Hot;
+};
+
 namespace orv::win {
 
 // ---- Regions with value semantics over the drawing layer's regions ---------------------------
@@ -97,6 +104,7 @@ struct TWnd {
   bool MdiClient = false;  // an MDI client window (its children with WS_EX_MDICHILD are MDI children)
   // A minimized MDI child: still shown, as a caption strip along its client's bottom (IsIconic).
   bool Minimized = false;
+  HICON Icons[2] = {};  // WM_SETICON: ICON_SMALL, ICON_BIG (not owned)
 
   // Paint state: the update region (client coordinates) and what else waits.
   TRegion Update;
