@@ -9,6 +9,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
+#include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 #include "platform/windowing/WinIcon.h"
 #include "platform/windowing/WinMenu.h"
@@ -164,6 +165,32 @@ TEST_F(SystemMenuTest, RestoringTheWindowBringsTheStatesBack) {
   EXPECT_FALSE(IsIconic(Form->GetHandle()));
   EXPECT_TRUE(SysMenuEnabled(Menu(), SC_MINIMIZE));
   EXPECT_FALSE(SysMenuEnabled(Menu(), SC_RESTORE));
+}
+
+// Move chosen from the menu: the arrow keys move the form by steps until Enter; Escape puts it
+// back where it was.
+TEST_F(SystemMenuTest, MoveChosenFromTheMenuFollowsTheArrowKeys) {
+  Show();
+  const TRect start = Form->GetBoundsRect();
+  orv::headless::PressKey(VK_RIGHT);
+  orv::headless::PressKey(VK_RIGHT);
+  orv::headless::PressKey(VK_DOWN);
+  orv::headless::PressKey(VK_RETURN);
+  SendMessage(Form->GetHandle(), WM_SYSCOMMAND, SC_MOVE, 0);
+  Run();
+  RECT r{};
+  GetWindowRect(Form->GetHandle(), &r);
+  EXPECT_EQ(r.Left, start.Left + 16);
+  EXPECT_EQ(r.Top, start.Top + 8);
+  EXPECT_EQ(Form->GetLeft(), start.Left + 16);
+
+  orv::headless::PressKey(VK_LEFT);
+  orv::headless::PressKey(VK_ESCAPE);
+  SendMessage(Form->GetHandle(), WM_SYSCOMMAND, SC_MOVE, 0);
+  Run();
+  GetWindowRect(Form->GetHandle(), &r);
+  EXPECT_EQ(r.Left, start.Left + 16);
+  EXPECT_EQ(r.Top, start.Top + 8);
 }
 
 // A program adds its own entries and hears them chosen; it may take standard ones away or
