@@ -373,6 +373,15 @@ TEST_F(TrackingTest, HiddenWindowsHearTheDesktopsBroadcasts) {
   orv::SendSettingChange(SPI_SETWORKAREA);
   const INT element = COLOR_WINDOW;
   const COLORREF color = 0x00EEDDCC;
+  // The window colour is the desktop's, and what follows it (the library's palettes) outlives
+  // the test: it is put back the way it was changed, so that they follow back.
+  struct TWindowColourBack {
+    COLORREF Old = GetSysColor(COLOR_WINDOW);
+    ~TWindowColourBack() {
+      const INT e = COLOR_WINDOW;
+      SetSysColors(1, &e, &Old);
+    }
+  } back;
   SetSysColors(1, &element, &color);
   SendMessage(HWND_BROADCAST, WM_THEMECHANGED, 0, 0);
   SendMessage(HWND_BROADCAST, WM_TIMECHANGE, 0, 0);
