@@ -168,6 +168,7 @@ void TDsCustomHandle::ResetBlock() {
   FBlockFirst = 1;
   FBlockCount = 0;
   ClearKept();
+  FUnknownReaderBlock = false;
 }
 
 void TDsCustomHandle::DiscardBlock() {
@@ -175,6 +176,7 @@ void TDsCustomHandle::DiscardBlock() {
   FBlockFirst = 1;
   FBlockCount = 0;
   ClearKept();
+  FUnknownReaderBlock = false;
   // What the walks found hidden is forgotten with the records they read.
   ForgetHidden();
   // A count that cannot be read again stays the one held. A reader takes the count the header
@@ -230,6 +232,28 @@ void TDsCustomHandle::RememberHidden(Integer through, const orv::TFileStamp& sta
   FHiddenStamp = stamp;
 }
 
+void TDsCustomHandle::NoteHeld(Integer first) {
+  FHeldFirst = 1;
+  FHeldLast = 0;
+  const Integer last = std::min(FKeptHeld, FBlockFirst + FBlockCount - 1);
+  if (first > last || !BlockHolds(first)) return;
+  FHeldCopy.assign(BlockRecord(first), BlockRecord(last) + GetRecordSize());
+  FHeldFirst = first;
+  FHeldLast = last;
+}
+
+void TDsCustomHandle::TakeFresh(Integer asked) {
+  const Integer from = std::max(FHeldFirst, FBlockFirst), to = std::min(FHeldLast, asked);
+  if (from > to) return;
+  const std::size_t size = std::size_t(GetRecordSize());
+  // A record the file no longer holds, or holds otherwise, may stop the walk where a reader's
+  // walk over its block does not stop, or the other way round.
+  if (to >= FBlockFirst + FBlockCount ||
+      std::memcmp(BlockRecord(from), FHeldCopy.data() + std::size_t(from - FHeldFirst) * size,
+                  std::size_t(to - from + 1) * size) != 0)
+    FUnknownReaderBlock = true;
+}
+
 bool TDsCustomHandle::HiddenStillHolds() {
   orv::TFileStamp now;
   return FFile && FFile->GetStamp(now) && now.SameFileState(FHiddenStamp);
@@ -262,6 +286,10 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     if (hidden >= start && !(kept && hidden <= FKeptHeld)) {
       const Integer origin = !kept ? start : FKeptHeld < FKeptLast ? FKeptHeld + 1 : FKeptFirst;
       SetKept(origin + (hidden - origin) / FBlockCapacity * FBlockCapacity, FileRecordsNow());
+    } else if (kept) {
+      // A reader takes the records from the block it holds; the walk reads them afresh, and
+      // compares what it reads with what the block holds (TakeFresh).
+      NoteHeld(std::max(start, hidden + 1));
     }
     FBlockCount = 0;
     FBlockOperation = 0;
@@ -375,6 +403,7 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
   if (got < 0) return dsErrCannotReadFile;
   FBlockCount = got / size;
   FBlockAtFileEnd = std::size_t(got) < bytes;
+  if (FHeldFirst <= FHeldLast) TakeFresh(first + records - 1);
   if (!BlockHolds(n)) {
     // The file ends before record n. A reader that still holds n in its block refills nothing
     // and keeps that block. Else the reader's block is what this refill read: a step back still

@@ -136,6 +136,10 @@ struct Currency;
 // operation read beyond the records a block of GetBlockCapacity() records would hold is not used
 // by a later operation, which reads those records from the file again: what another table object
 // or program writes between two operations shows no later than it would with blocks of that size.
+// A walk from before the first record reads afresh the records the block of BufferRecords it holds
+// would give; when they changed, the walk may stop elsewhere than with that block, and which block
+// of BufferRecords it would hold then is not known: from then on, up to a refresh, no operation
+// takes a record that an earlier one read.
 //
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that
@@ -334,6 +338,10 @@ class TDsCustomHandle {
   void BeginOperation() {
     ++FOperation;
     FScanning = false;
+    FHeldFirst = 1;
+    FHeldLast = 0;
+    // Where a reader's block lies is not known: nothing read before is taken again.
+    if (FUnknownReaderBlock) ClearKept();
   }
   // Whether record n may be taken from the block now: a kept record, or one this operation
   // read. Keeps the records a block of BufferRecords would hold with n current.
@@ -382,6 +390,13 @@ class TDsCustomHandle {
   // Whether what was learned still holds as the file stands now.
   bool HiddenStillHolds();
   void ForgetHidden() { FHiddenThrough = 0; }
+  // A walk from before the first record that learns reads afresh the records from `first` on that
+  // the block a reader holds would serve: what the block holds of them is noted.
+  void NoteHeld(Integer first);
+  // After a refill that asked for the records up to `asked`: when the file no longer holds the
+  // noted records as the block held them, the walk may have stopped elsewhere than a reader's,
+  // whose block then is not known.
+  void TakeFresh(Integer asked);
   // Before the count is used for a write, and on a refresh: takes the file's count, larger
   // (records another handle on the file appended), so that an append goes after them and no
   // header write takes them back, or smaller (another program packed or cut the file short), so
@@ -431,6 +446,13 @@ class TDsCustomHandle {
   Integer FHiddenCount = 0;
   UInt64 FHiddenWrites = 0;
   orv::TFileStamp FHiddenStamp;
+  // What the block a reader holds held of the records a walk that learns reads afresh.
+  Integer FHeldFirst = 1;
+  Integer FHeldLast = 0;
+  std::vector<Byte> FHeldCopy;
+  // A walk read afresh records a reader takes from its block, and found them changed: from then
+  // on, up to a refresh, no operation takes a record that an earlier one read.
+  bool FUnknownReaderBlock = false;
 };
 
 // The connection handle of a database component: the folder of its tables.

@@ -1086,6 +1086,35 @@ TEST_F(DsDbfTableFiles, ATownRenamedAfterAStepIntoWhereAnotherProgramCutTheTable
   EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
 }
 
+// The table stands on its first town; another program marks the first ten towns deleted; the table
+// goes to its first town again; the other program renames a town of the next ten; the table, sent
+// there, shows the new name. The second First was served from the block of the first ten towns
+// the table held; a read of the next ten made before the rename must not stand in for them.
+TEST_F(DsDbfTableFiles, ATownRenamedAfterAnotherProgramDeletedTheFirstBlockShowsItsNewName) {
+  const struct {
+    const char* what;
+    Integer renamed;
+    void (*go)(TDsDbfTable*);
+  } cases[] = {
+      {"Last", 20, [](TDsDbfTable* t) { t->Last(); }},
+      {"RecNo", 12, [](TDsDbfTable* t) { t->SetRecNo(12); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dm = Open(dbftest::TownTableBytes(ManyTowns(20)));
+    TDsDbfTable* t = dm->tblOrvane;
+    ASSERT_EQ(t->GetBufferRecords(), 10);
+    const std::string path = Path("ORVANE.DBF");
+    t->First();
+    for (Integer n = 1; n <= 10; ++n) ASSERT_TRUE(WriteByAnotherProcess(path, TownOffset(n), "*"));
+    t->First();
+    ASSERT_TRUE(RenameByAnotherProcess(path, c.renamed));
+    c.go(t);
+    EXPECT_EQ(t->GetRecNo(), c.renamed);
+    EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
+  }
+}
+
 // A table handed over through a FIFO opens: its header is read in sequence, as a pipe gives it.
 TEST_F(DsDbfTableFiles, ATableInAFifoOpens) {
   const std::string fifo = Path("ORVANE.DBF");
