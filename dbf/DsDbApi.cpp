@@ -43,7 +43,10 @@ namespace orv {
 std::unique_ptr<TDsDiskFile> TDsDiskFile::Open(const AnsiString& fileName, Word mode) {
   const Integer handle = FileOpen(fileName, mode);
   if (handle < 0) return nullptr;
-  return std::unique_ptr<TDsDiskFile>(new TDsDiskFile(handle));
+  std::unique_ptr<TDsDiskFile> file(new TDsDiskFile(handle));
+  // A pipe or FIFO has no position to ask for.
+  if (FileSeek(handle, 0, FILE_CURRENT) < 0 && LastFailureWasUnseekable()) file->FSeekable = false;
+  return file;
 }
 
 TDsDiskFile::~TDsDiskFile() { FileClose(FHandle); }
@@ -54,39 +57,63 @@ bool TDsDiskFile::Seek(Int64 position) {
   return true;
 }
 
-Int64 TDsDiskFile::GetSize() { return FileSize(FHandle); }
+Int64 TDsDiskFile::GetSize() {
+  if (FSeekable) return FileSize(FHandle);
+  return TakeWhole() ? Int64(FWhole.size()) : -1;
+}
 
 bool TDsDiskFile::GetStamp(TFileStamp& stamp) { return FileGetStamp(FHandle, stamp); }
 
-template <class AtPosition, class InSequence>
-Integer TDsDiskFile::Transfer(Integer count, AtPosition atPosition, InSequence inSequence) {
+bool TDsDiskFile::TakeWhole() {
+  if (FWholeRead) return !FWholeFailed;
+  FWholeRead = true;
+  // A pipe gives its bytes once, in sequence, as its writer writes them, up to the writer's end.
+  constexpr Integer kPiece = 1 << 16;
+  for (;;) {
+    const std::size_t held = FWhole.size();
+    FWhole.resize(held + std::size_t(kPiece));
+    const Integer got = FileRead(FHandle, FWhole.data() + held, kPiece);
+    FWhole.resize(held + std::size_t(std::max(got, 0)));
+    if (got < 0) {
+      FWholeFailed = true;
+      std::vector<Byte>().swap(FWhole);
+      return false;
+    }
+    if (got < kPiece) break;
+  }
+  FWhole.shrink_to_fit();
+  return true;
+}
+
+Integer TDsDiskFile::Read(void* buffer, Integer count) {
   if (count <= 0) return 0;
   Integer done = -1;
   if (FSeekable) {
-    done = atPosition();
+    done = FileReadAt(FHandle, buffer, count, FPosition);
     if (done < 0 && LastFailureWasUnseekable()) FSeekable = false;
   }
   if (!FSeekable) {
-    // A pipe moves on only from where its last read or write ended.
-    if (FPosition != FStreamPosition) return -1;
-    done = inSequence();
-    if (done >= 0) FStreamPosition += done;
+    if (!TakeWhole()) return -1;
+    const Int64 left = std::max<Int64>(Int64(FWhole.size()) - FPosition, 0);
+    done = Integer(std::min<Int64>(count, left));
+    if (done > 0) std::memcpy(buffer, FWhole.data() + FPosition, std::size_t(done));
   }
   if (done < 0) return -1;
   FPosition += done;
   return done;
 }
 
-Integer TDsDiskFile::Read(void* buffer, Integer count) {
-  return Transfer(
-      count, [&] { return FileReadAt(FHandle, buffer, count, FPosition); },
-      [&] { return FileRead(FHandle, buffer, count); });
-}
-
 Integer TDsDiskFile::Write(const void* buffer, Integer count) {
-  return Transfer(
-      count, [&] { return FileWriteAt(FHandle, buffer, count, FPosition); },
-      [&] { return FileWrite(FHandle, buffer, count); });
+  if (count <= 0) return 0;
+  // Nothing reads back what would be written into a pipe.
+  if (!FSeekable) return -1;
+  const Integer done = FileWriteAt(FHandle, buffer, count, FPosition);
+  if (done < 0) {
+    if (LastFailureWasUnseekable()) FSeekable = false;
+    return -1;
+  }
+  FPosition += done;
+  return done;
 }
 
 }  // namespace orv

@@ -58,7 +58,8 @@ class IDsFile {
 // position last sought (the system's own position is never moved), so every read gives the file's
 // bytes as they stand at that moment, what other handles and other programs wrote included, and a
 // file another program cut short gives the bytes it still holds. A file that has no positions (a
-// pipe or FIFO) is read and written in sequence instead, as far as the positions asked follow on.
+// pipe or FIFO) is read whole, to its end, at the first read or the first question of its size,
+// and then read from memory at any position; it cannot be written.
 class TDsDiskFile : public IDsFile {
  public:
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
@@ -76,17 +77,17 @@ class TDsDiskFile : public IDsFile {
 
  private:
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
-  // A read or write of `count` bytes at FPosition: one positioned call, or, for a file that has
-  // no positions, one in sequence when FPosition is where the last one ended.
-  template <class AtPosition, class InSequence>
-  Integer Transfer(Integer count, AtPosition atPosition, InSequence inSequence);
+  // For a file that has no positions: reads it to its end once; false when that read failed.
+  bool TakeWhole();
 
   Integer FHandle;
   Int64 FPosition = 0;
-  // Whether the file takes positioned calls, and, for one that does not, how far it was read
-  // or written in sequence.
+  // Whether the file takes positioned calls; for one that does not, its bytes and whether they
+  // were read (a read that failed leaves none).
   bool FSeekable = true;
-  Int64 FStreamPosition = 0;
+  bool FWholeRead = false;
+  bool FWholeFailed = false;
+  std::vector<Byte> FWhole;
 };
 
 // Record states as reads report them and the table component keeps them.

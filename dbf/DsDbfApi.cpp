@@ -1339,9 +1339,13 @@ Byte TDbfBlobHandle::GetBlob(const Byte* record, Integer fieldNo, Integer offset
 TDbfHandle::TDbfHandle(const AnsiString& fileName, const orv::TDsOpenParams* params, bool exclusive,
                        bool readOnly) {
   const Word share = exclusive ? fmShareExclusive : fmShareDenyNone;
+  // A table handed over through a FIFO is only read: opened for writing, the table would be a
+  // writer of the FIFO too, and a read would wait for ever for bytes nobody gives.
+  const bool fifo = !readOnly && orv::FileIsFifo(fileName);
   bool fileReadOnly = false;
-  std::unique_ptr<orv::TDsDiskFile> file =
-      orv::TDsDiskFile::Open(fileName, Word((readOnly ? fmOpenRead : fmOpenReadWrite) | share));
+  std::unique_ptr<orv::TDsDiskFile> file;
+  if (!fifo)
+    file = orv::TDsDiskFile::Open(fileName, Word((readOnly ? fmOpenRead : fmOpenReadWrite) | share));
   if (!file && !readOnly) {
     // No write permission: the table still serves reads and searches.
     file = orv::TDsDiskFile::Open(fileName, Word(fmOpenRead | share));

@@ -1115,30 +1115,77 @@ TEST_F(DsDbfTableFiles, ATownRenamedAfterAnotherProgramDeletedTheFirstBlockShows
   }
 }
 
-// A table handed over through a FIFO opens: its header is read in sequence, as a pipe gives it.
-TEST_F(DsDbfTableFiles, ATableInAFifoOpens) {
-  const std::string fifo = Path("ORVANE.DBF");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const std::vector<Byte> bytes = dbftest::TownTableBytes();
-  // The other end: a process that writes the table into the FIFO and ends (or gives up after a
-  // while when nobody opens it).
+// A process that writes `bytes` into the FIFO at `path` and ends (or gives up after a while
+// when nobody opens the FIFO); its id.
+pid_t FeedFifo(const std::string& path, const std::vector<Byte>& bytes) {
   const pid_t writer = fork();
   if (writer == 0) {
     alarm(30);
-    const int fd = open(fifo.c_str(), O_WRONLY);
+    const int fd = open(path.c_str(), O_WRONLY);
     const bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
     _exit(written ? 0 : 1);
   }
+  return writer;
+}
+
+// A table handed over through a FIFO shows its towns, both ways, whether the table asked for
+// reading only or (as it does unless told otherwise) for writing too; a FIFO is read, never
+// written, so the table cannot be modified.
+TEST_F(DsDbfTableFiles, ATableInAFifoShowsItsTowns) {
+  const std::string fifo = Path("ORVANE.DBF");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const bool readOnly : {true, false}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+    const pid_t writer = FeedFifo(fifo, dbftest::TownTableBytes());
+    ASSERT_GT(writer, 0);
+    TDataModule dm;
+    dm.tblOrvane->SetReadOnly(readOnly);
+    AnsiString error;
+    EXPECT_TRUE(dm.Create(Dir, &error)) << error;
+    if (dm.tblOrvane->GetActive()) {
+      const Ids all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15};  // 10 is deleted
+      EXPECT_EQ(dm.tblOrvane->GetRecordCount(), 15);
+      EXPECT_EQ(IdsForward(dm.tblOrvane), all);
+      EXPECT_EQ(IdsBackward(dm.tblOrvane), all);
+      dm.tblOrvane->SetRecNo(5);
+      EXPECT_EQ(dm.tblOrvane->FieldByName("ID")->GetAsInteger(), 5);
+      EXPECT_FALSE(dm.tblOrvane->GetCanModify());
+    }
+    dm.DsDatabase->SetConnected(false);
+    int status = 0;
+    EXPECT_EQ(waitpid(writer, &status, 0), writer);
+  }
+}
+
+// A FIFO whose writer gave less than a table's header and ended: the table, asking to write too
+// as it does unless told otherwise, refuses to open with "Cannot read file". The open runs in a
+// process of its own that the system ends after a while, so that an open that never ends fails
+// the test rather than holding it.
+TEST_F(DsDbfTableFiles, ATableInAFifoThatEndsInsideItsHeaderIsRefused) {
+  const std::string fifo = Path("ORVANE.DBF");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<Byte> header = dbftest::TownTableBytes();
+  const pid_t writer = FeedFifo(fifo, std::vector<Byte>(header.begin(), header.begin() + 20));
   ASSERT_GT(writer, 0);
-  TDataModule dm;
-  dm.tblOrvane->SetReadOnly(true);
-  AnsiString error;
-  EXPECT_TRUE(dm.Create(Dir, &error)) << error;
-  EXPECT_EQ(dm.tblOrvane->GetFieldCount(), 11);
-  EXPECT_NO_THROW(IdsForward(dm.tblOrvane));
-  dm.DsDatabase->SetConnected(false);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    alarm(15);
+    TDataModule dm;
+    AnsiString error;
+    const bool opened = dm.Create(Dir, &error);
+    _exit(opened ? 2 : error == "Cannot read file" ? 0 : 3);
+  }
+  ASSERT_GT(reader, 0);
   int status = 0;
-  EXPECT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_EQ(waitpid(reader, &status, 0), reader);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "the open did not end; signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "exit " << WEXITSTATUS(status) << " (2: opened, 3: another error)";
+  // Nobody reads the FIFO any more when the open broke off before the writer opened it.
+  if (waitpid(writer, &status, WNOHANG) == 0) {
+    kill(writer, SIGKILL);
+    waitpid(writer, &status, 0);
+  }
 }
 
 // A search whose filter no town passes, and a town written before the table is walked: the walk

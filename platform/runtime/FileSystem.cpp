@@ -223,6 +223,11 @@ Integer orv::FileWriteAt(Integer handle, const void* buffer, Integer count, Int6
 
 bool orv::LastFailureWasUnseekable() { return gLastError == ESPIPE; }
 
+bool orv::FileIsFifo(const AnsiString& fileName) {
+  struct stat st;
+  return ::stat(orv::ResolveFileName(fileName).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 Int64 orv::FileSize(Integer handle) {
   struct stat st;
   if (::fstat(handle, &st) != 0) return Fail();

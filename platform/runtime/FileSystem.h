@@ -58,6 +58,9 @@ Integer FileWriteAt(Integer handle, const void* buffer, Integer count, Int64 off
 // True when the last failure of this layer was a positioned read or write of a file that has no
 // positions (a pipe or FIFO): such a file is read and written in sequence only.
 bool LastFailureWasUnseekable();
+// Whether the named file is a FIFO: opened for writing, its reader becomes a writer of it too,
+// and a read then waits for ever for bytes nobody else gives.
+bool FileIsFifo(const AnsiString& fileName);
 // The size of an open file, or -1.
 Int64 FileSize(Integer handle);
 // Cuts or extends (with zeros) an open file to `size` bytes.
