@@ -507,6 +507,8 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
         return dsErrEndOfFile;
       }
     } else {
+      // From past the end (a record number set there) the prior record is the last one: the
+      // records before the cursor are all there to step back over.
       if (FCursor > count + 1) FCursor = count + 1;
       if (FCursor > 0) --FCursor;
       if (FCursor > 0 && FCursor <= hidden) {

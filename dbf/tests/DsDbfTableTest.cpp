@@ -533,6 +533,13 @@ TEST_F(DsDbfTableFiles, BookmarksAndRecordNumbersArePhysical) {
   // A record number on a deleted record stands on the next visible one.
   t->SetRecNo(10);
   EXPECT_EQ(t->GetRecNo(), 11);
+  // A record number past the last record stands on the last visible record, as a step back from
+  // the end does: the table does not show itself empty.
+  t->SetRecNo(500);
+  EXPECT_FALSE(t->IsEmpty());
+  EXPECT_EQ(t->GetRecNo(), 15);
+  t->Prior();
+  EXPECT_EQ(t->GetRecNo(), 14);
   // RecordCount counts deleted records.
   EXPECT_EQ(t->GetRecordCount(), 15);
   EXPECT_FALSE(t->IsSequenced());
