@@ -634,15 +634,23 @@ MINMAXINFO TrackLimits(TWnd* w) {
 // Whether the mouse may size the window now: it has a sizing frame and is enabled, neither
 // maximized nor minimized.
 bool IsSizable(const TWnd* w) {
-  return (w->Style & WS_THICKFRAME) && !(w->Style & (WS_MAXIMIZE | WS_DISABLED)) && !w->Iconic;
+  return (w->Style & WS_THICKFRAME) && !(w->Style & (WS_MAXIMIZE | WS_DISABLED)) && !w->Iconic && !w->Minimized;
 }
 
 // The window a press on a sizing part of `w`'s frame sizes: a sizable top-level window itself,
 // and the top-level window a child lies in for the bottom-right corner, the part a size grip
 // (a status bar's, a scroll-bar corner's) answers for the form it sits in. Null when nothing is
-// sized.
+// sized. An MDI child is sized as a top-level window is, and a size grip inside one sizes it.
+TWnd* MdiChildAround(TWnd* w) {
+  for (; w && w->IsChild(); w = w->Parent)
+    if (IsMdiChild(w)) return w;
+  return nullptr;
+}
+
 TWnd* SizedBy(TWnd* w, int hit) {
-  TWnd* target = w->IsChild() ? (hit == HTBOTTOMRIGHT ? TopLevelOf(w) : nullptr) : w;
+  TWnd* target = IsMdiChild(w) ? w
+                 : w->IsChild() ? (hit == HTBOTTOMRIGHT ? (MdiChildAround(w) ? MdiChildAround(w) : TopLevelOf(w)) : nullptr)
+                                : w;
   return target && IsSizable(target) ? target : nullptr;
 }
 
@@ -674,6 +682,9 @@ void SizeLoop(TWnd* w, int edge) {
   if (edge < WMSZ_LEFT || edge > WMSZ_BOTTOMRIGHT || GetKeyState(VK_LBUTTON) >= 0) return;
   RECT start;
   GetWindowRect(h, &start);
+  // An MDI child is placed in its client's coordinates.
+  const TPoint origin = w->IsChild() ? ClientOrigin(w->Parent) : TPoint{0, 0};
+  start = OffsetRectBy(start, -origin.X, -origin.Y);
   POINT from;
   GetCursorPos(&from);
   SetCapture(h);
@@ -724,6 +735,12 @@ void MoveLoop(TWnd* w) {
     if (m.message == WM_MOUSEMOVE && byMouse) {
       POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
       ClientToScreen(m.hwnd, &p);
+      // The mouse moving an MDI child counts only inside the client the child lies in.
+      if (IsMdiChild(w)) {
+        const TRect bounds = ScreenClientRect(w->Parent);
+        p.X = std::clamp(p.X, bounds.Left, std::max(bounds.Left, bounds.Right - 1));
+        p.Y = std::clamp(p.Y, bounds.Top, std::max(bounds.Top, bounds.Bottom - 1));
+      }
       offset = {p.X - from.X, p.Y - from.Y};
       place(offset);
       return THeld::Taken;
@@ -798,6 +815,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (wParam == HTCAPTION || wParam == HTCLOSE) {
         TWnd* top = TopLevelOf(w);
         if (top->Handle != S().Active) ActivateInternal(top->Handle, WA_CLICKACTIVE);
+        // The caption of an MDI child moves it.
+        if (wParam == HTCAPTION && FromHandle(window) && IsMdiChild(w) && !(w->Style & WS_MAXIMIZE))
+          Send(w, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
       } else if (wParam >= WPARAM(HTLEFT) && wParam <= WPARAM(HTBOTTOMRIGHT)) {
         if (TWnd* sized = SizedBy(w, int(wParam)))
           Send(sized, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
@@ -813,7 +833,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       else if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(window, SW_RESTORE);
       else if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(window, SW_MAXIMIZE);
       else if ((wParam & 0xFFF0) == SC_MOVE && !(w->Style & WS_MAXIMIZE)) MoveLoop(w);
-      else if ((wParam & 0xFFF0) == SC_SIZE && !w->IsChild() && IsSizable(w)) SizeLoop(w, int(wParam & 0xF));
+      else if ((wParam & 0xFFF0) == SC_SIZE && (!w->IsChild() || IsMdiChild(w)) && IsSizable(w)) SizeLoop(w, int(wParam & 0xF));
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == WPARAM(VK_F4) && (lParam & KF_ALTDOWN_BIT))

@@ -363,6 +363,97 @@ TEST(SdlBackendFocus, AClosingPopupGivesTheKeyboardFocusBackToTheActiveWindow) {
   headless::Reset();
 }
 
+// An MDI frame in a desktop window: its MDI client and children are child windows that the
+// window system draws inside it, each child with the frame, caption and caption buttons of our
+// non-client code; a click the desktop hands over on a child's maximize button fills the client
+// with the child and names it in the frame's title.
+HWND gMdiClient = nullptr;
+
+LRESULT MdiFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProc(w, gMdiClient, m, wp, lp); }
+
+LRESULT MdiChildPainter(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    RECT r;
+    GetClientRect(w, &r);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &r, red);
+    DeleteObject(red);
+    EndPaint(w, &ps);
+    return 0;
+  }
+  return DefMDIChildProc(w, m, wp, lp);
+}
+
+TEST(SdlBackendMdi, ShowsMdiChildrenInsideTheirFrame) {
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TSdlBackend* backend = session.Backend.get();
+  Display* x = session.X;
+  WNDCLASS frameClass{};
+  frameClass.lpfnWndProc = MdiFrameProc;
+  frameClass.lpszClassName = "SdlMdiFrame";
+  RegisterClass(&frameClass);
+  WNDCLASS childClass{};
+  childClass.lpfnWndProc = MdiChildPainter;
+  childClass.lpszClassName = "SdlMdiChild";
+  RegisterClass(&childClass);
+  HWND frame = CreateWindowEx(0, "SdlMdiFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                              nullptr, nullptr, nullptr, nullptr);
+  RECT area;
+  GetClientRect(frame, &area);
+  CLIENTCREATESTRUCT create;
+  gMdiClient = CreateWindowEx(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, area.Right,
+                              area.Bottom, frame, nullptr, nullptr, &create);
+  ASSERT_NE(gMdiClient, nullptr);
+  MDICREATESTRUCT mcs;
+  mcs.szClass = "SdlMdiChild";
+  mcs.szTitle = "Child";
+  mcs.x = 20;
+  mcs.y = 20;
+  mcs.cx = 200;
+  mcs.cy = 150;
+  HWND child = reinterpret_cast<HWND>(SendMessage(gMdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  ASSERT_NE(child, nullptr);
+  SetActiveWindow(frame);
+  RECT r;
+  GetWindowRect(child, &r);
+  const int frameWidth = GetSystemMetrics(SM_CXFRAME);
+  const int captionY = r.Top + frameWidth + GetSystemMetrics(SM_CYCAPTION) / 2;
+  // The child's client area, its active caption (the start of its gradient) and the client's
+  // background beside it.
+  EXPECT_TRUE(WaitForPixel(x, r.Left + 40, r.Bottom - 30, RGB(255, 0, 0)));
+  EXPECT_TRUE(WaitForPixel(x, r.Left + frameWidth + 1, captionY, GetSysColor(COLOR_ACTIVECAPTION)));
+  EXPECT_TRUE(WaitForPixel(x, r.Right + 20, r.Bottom - 30, GetSysColor(COLOR_APPWORKSPACE)));
+
+  // The maximize button, left of the close button.
+  const int bw = GetSystemMetrics(SM_CXSIZE) - 2;
+  POINT press{r.Right - frameWidth - 2 - bw - 2 - bw / 2, captionY};
+  POINT origin{0, 0};
+  ClientToScreen(frame, &origin);
+  for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = backend->DesktopWindowId(frame);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = press.X - origin.X;
+    e.button.y = press.Y - origin.Y;
+    SDL_PushEvent(&e);
+  }
+  EXPECT_TRUE(WaitFor(x, [&] { return IsZoomed(child) != FALSE; }));
+  POINT clientOrigin{0, 0};
+  ClientToScreen(gMdiClient, &clientOrigin);
+  EXPECT_TRUE(WaitForPixel(x, clientOrigin.X + 3, clientOrigin.Y + 3, RGB(255, 0, 0)));
+  const Window xw = XWindowOf(*backend, frame);
+  std::string type;
+  EXPECT_TRUE(WaitFor(x, [&] { return LegacyTitle(x, xw, type) == "Frame - [Child]"; }));
+  DestroyWindow(frame);
+  gMdiClient = nullptr;
+}
+
 // Sets the desktop's work area as a panel or a window manager does (_NET_WORKAREA on the root).
 void SetDesktopWorkArea(Display* x, long left, long top, long width, long height) {
   const Atom workArea = XInternAtom(x, "_NET_WORKAREA", False);

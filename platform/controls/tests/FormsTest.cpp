@@ -12,6 +12,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -417,7 +418,9 @@ TEST_F(FormsTest, ReadingADescriptionDefersTheClientSizeToItsEnd) {
   form->SetBorderStyle(bsSingle);
   form->SetBounds(0, 0, 100, 100);
   form->ReadState(nullptr);
-  orv::SetComponentStreaming(nullptr, nullptr);
+  // The description reader's own routines come back for the tests that follow.
+  orv::SetComponentStreaming([](TReader* reader, TComponent* component) { reader->ReadData(component); },
+                             [](TWriter* writer, TComponent* component) { writer->WriteData(component); });
   EXPECT_TRUE(seenState.Contains(csReadingState));
   EXPECT_EQ(sizeWhileReading, Point(100, 100));
   EXPECT_EQ(form->GetDesignSize(), Point(300, 200));

@@ -288,6 +288,30 @@ TEST_F(MdiFormsTest, CaptionButtonsMinimizeRestoreAndCloseAChild) {
   EXPECT_TRUE(IsIconic(a->GetHandle()));
 }
 
+TEST_F(MdiFormsTest, DraggingAChildsCaptionMovesTheForm) {
+  TMdiChild* a = NewChild("A", 10, 10);
+  const TPoint from = CaptionPoint(a->GetHandle());
+  orv::headless::MouseMove(from.X, from.Y);
+  bool moved = false;
+  orv::headless::SetIdleHandler([&] {
+    if (GetCapture() != a->GetHandle()) return false;
+    if (!moved) {
+      moved = true;
+      orv::headless::MouseMove(from.X + 50, from.Y + 30);
+    } else {
+      orv::headless::MouseUp();
+    }
+    return true;
+  });
+  orv::headless::MouseDown();
+  Application->ProcessMessages();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(a->GetLeft(), 60);
+  EXPECT_EQ(a->GetTop(), 40);
+  EXPECT_EQ(RectInParent(a->GetHandle()), (TRect{60, 40, 300, 200}));
+}
+
 TEST_F(MdiFormsTest, WindowStateOfAChildMaximizesMinimizesAndRestoresIt) {
   TMdiChild* a = NewChild("A", 10, 10);
   a->SetWindowState(wsMaximized);

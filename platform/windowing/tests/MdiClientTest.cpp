@@ -258,6 +258,53 @@ TEST_F(MdiClient, TheCaptionButtonsOfAChildAnswerTheHitTestAndTheirClicks) {
   EXPECT_EQ(SendMessage(FrameWindow, WM_NCHITTEST, 0, MAKELPARAM(topMaxX, topY)), HTCAPTION);
 }
 
+// A drag on a child's caption moves it inside the client (the mouse counts only inside the
+// client), a drag on its frame's corner sizes it.
+TEST_F(MdiClient, DraggingAChildsCaptionMovesItAndItsFrameSizesIt) {
+  HWND a = Create("A", 10, 20);
+  auto drag = [&](POINT from, POINT to) {
+    headless::MouseMove(from.X, from.Y);
+    headless::AdvanceTime(1000);
+    bool moved = false;
+    headless::SetIdleHandler([&] {
+      if (GetCapture() != a) return false;
+      if (!moved) {
+        moved = true;
+        headless::MouseMove(to.X, to.Y);
+      } else {
+        headless::MouseUp();
+      }
+      return true;
+    });
+    headless::MouseDown();
+    headless::ProcessMessages();
+    headless::SetIdleHandler(nullptr);
+    if (GetAsyncKeyState(VK_LBUTTON) < 0) headless::MouseUp();
+    headless::ProcessMessages();
+  };
+  auto caption = [&] {
+    RECT r;
+    GetWindowRect(a, &r);
+    return POINT{r.Left + 40, r.Top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  };
+  POINT from = caption();
+  drag(from, {from.X + 30, from.Y + 20});
+  EXPECT_EQ(InClient(a), (TRect{40, 40, 240, 190}));
+  EXPECT_EQ(Count(a, WM_ENTERSIZEMOVE), 1);
+  EXPECT_EQ(Count(a, WM_EXITSIZEMOVE), 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  from = caption();
+  POINT clientOrigin{0, 0};
+  ClientToScreen(ClientWindow, &clientOrigin);
+  drag(from, {from.X - 500, from.Y});
+  EXPECT_EQ(InClient(a).Left, 40 + clientOrigin.X - from.X);
+  const TRect before = InClient(a);
+  RECT r;
+  GetWindowRect(a, &r);
+  drag({r.Right - 2, r.Bottom - 2}, {r.Right + 28, r.Bottom + 18});
+  EXPECT_EQ(InClient(a), (TRect{before.Left, before.Top, before.Right + 30, before.Bottom + 20}));
+}
+
 TEST_F(MdiClient, SystemCommandsOfAChildRunThroughItsProcedure) {
   HWND a = Create("A", 10, 20);
   HWND b = Create("B", 40, 50);
