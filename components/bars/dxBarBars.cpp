@@ -520,8 +520,17 @@ void TdxBar::SetRow(Integer value) {
   // the value is stored and reported again.
   if (FDockRow && GetRow() == value) return;
   FRow = value;
-  // A bar in a dock row moves to the row asked for at once.
-  if (FDockRow) MoveToRow(value);
+  // While a description loads, a bar has no site yet: the value waits for the placement.
+  TdxDockControl* site = GetRealDockControl();
+  if (site && (FDockRow || !IsLoadingValues())) {
+    // A bar with a dock site, also a docked one that has not shown yet, takes the row asked for
+    // at once; shown, it is placed in the row it holds.
+    MoveToRow(value);
+  } else if (!site && FDockRow) {
+    // A floating bar lets go of the row it held where it stood docked: docked again, it goes to
+    // the row asked for, and Row reads that meanwhile.
+    SetDockRow(nullptr);
+  }
   ReportChange();
 }
 

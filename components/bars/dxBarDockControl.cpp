@@ -95,7 +95,9 @@ void TdxDockRow::DeleteCol(Integer index) {
 void TdxDockRow::AddBar(TdxBar* bar) {
   if (!bar || HasBar(bar)) return;
   FBars.push_back(bar);
-  auto* toolbar = dynamic_cast<TdxBarControl*>(bar->GetControl());
+  // The window of a bar hidden under the manager's lock only waits to be freed: it takes no
+  // column (and marks the bar alone in its row for none).
+  auto* toolbar = bar->GetVisible() ? dynamic_cast<TdxBarControl*>(bar->GetControl()) : nullptr;
   if (toolbar && toolbar->GetDockControl() == FDockControl && GetColCount() < GetBarCount() &&
       !FDockControl->FindCol(toolbar)) {
     AddCol(toolbar)->RequestedPos = TPoint{bar->GetDockedLeft(), bar->GetDockedTop()};
@@ -207,7 +209,8 @@ void TdxBar::SetDockRow(TdxDockRow* value) {
 }
 
 void TdxBar::MoveToRow(Integer index) {
-  TdxDockControl* dock = FDockRow ? FDockRow->GetDockControl() : nullptr;
+  // The bar's own site, where it stands or goes when shown.
+  TdxDockControl* dock = GetRealDockControl();
   if (!dock) return;
   // Beyond the last row: one new row, or (while the manager is locked or loading, when rows
   // come one by one) as many as the index needs.

@@ -223,3 +223,88 @@ TEST_F(BarRowLayoutTest, AutoAlignBarsPacksARowAndUseRestSpaceStretchesAToolbarT
   Run();
   EXPECT_EQ(right(Bars[2]), dock->GetClientWidth()) << "the last one to the row's end";
 }
+
+namespace {
+
+class BarRowOfNewToolbarTest : public BarFormTest {
+ protected:
+  BarRowOfNewToolbarTest() : BarFormTest({100, 100, 520, 300}) {}
+
+  TdxBar* NewToolbar(const AnsiString& caption) {
+    TdxBar* bar = Manager->GetBars()->Add();
+    bar->SetCaption(caption);
+    bar->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), caption));
+    return bar;
+  }
+};
+
+// The captions of the bars in each row of a dock site, row by row.
+std::vector<std::vector<AnsiString>> RowCaptions(TdxDockControl* dock) {
+  std::vector<std::vector<AnsiString>> rows;
+  for (Integer i = 0; i < dock->GetRowCount(); ++i) {
+    rows.emplace_back();
+    TdxDockRow* row = dock->GetRow(i);
+    for (Integer j = 0; j < row->GetBarCount(); ++j) rows.back().push_back(row->GetBar(j)->GetCaption());
+  }
+  return rows;
+}
+
+}  // namespace
+
+// A toolbar a program makes docked at the top and sends to the second row before it first shows
+// stands in that row, below the toolbar of the first, as one that had shown once before does.
+TEST_F(BarRowOfNewToolbarTest, AToolbarSentToTheSecondRowBeforeItShowsStandsBelowTheFirst) {
+  for (const bool shownBefore : {false, true}) {
+    SCOPED_TRACE(shownBefore ? "shown once before" : "never shown");
+    TdxBar* a = NewToolbar("A");
+    a->SetDockingStyle(dsTop);
+    a->SetVisible(true);
+    TdxBar* b = NewToolbar("B");
+    if (shownBefore) {
+      b->SetDockingStyle(dsTop);
+      b->SetVisible(true);
+      b->SetVisible(false);
+    }
+    Show();
+    b->SetDockingStyle(dsTop);
+    b->SetRow(1);
+    b->SetVisible(true);
+    Run();
+    TdxDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
+    EXPECT_EQ(RowCaptions(dock), (std::vector<std::vector<AnsiString>>{{"A"}, {"B"}}));
+    EXPECT_EQ(b->GetRow(), 1);
+    ASSERT_NE(a->GetControl(), nullptr);
+    ASSERT_NE(b->GetControl(), nullptr);
+    EXPECT_EQ(b->GetControl()->GetTop(), a->GetControl()->GetTop() + a->GetControl()->GetHeight());
+    a->Free();
+    b->Free();
+  }
+}
+
+// Two toolbars a form description puts into rows 0 and 1 show in two rows, and so they do again
+// when the form is written and read back.
+TEST_F(BarRowOfNewToolbarTest, ToolbarsADescriptionPutsIntoTwoRowsShowInTwoRowsWrittenAndReadBack) {
+  std::string text = "object RowsForm: TForm\n  Left = 100\n  Top = 100\n  Width = 500\n  Height = 300\n"
+                     "  object dxBarManager1: TdxBarManager\n";
+  for (const char* name : {"Standard", "Format"})
+    text += std::string("    object ") + name + ": TdxBar\n      Caption = '" + name +
+            "'\n      DockingStyle = dsTop\n      OneOnRow = False\n      Row = " +
+            (std::string(name) == "Standard" ? "0" : "1") + "\n      Visible = True\n    end\n";
+  text += "  end\nend\n";
+  Form.reset();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "read" : "written and read back");
+    orv::test::Owned<TForm> form(new TForm(nullptr));
+    TdxBarManager* manager = ShowFormFromText(form.get(), text);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetBarCount(), 2);
+    TdxDockControl* dock = manager->GetBars()->GetDockControl(dsTop);
+    EXPECT_EQ(RowCaptions(dock), (std::vector<std::vector<AnsiString>>{{"Standard"}, {"Format"}}));
+    TWinControl* standard = manager->GetBar(0)->GetControl();
+    TWinControl* format = manager->GetBar(1)->GetControl();
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->GetTop(), standard->GetTop() + standard->GetHeight());
+    text = orv::WriteComponentToText(form.get());
+  }
+}
