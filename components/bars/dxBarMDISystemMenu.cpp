@@ -2,16 +2,69 @@
 
 #include "components/bars/dxBarMDISystemMenu.h"
 
+#include <memory>
+#include <string>
+
+#include "components/bars/dxBarDesignController.h"
 #include "components/foundation/cxGraphics.h"
+#include "components/foundation/cxImageList.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/runtime/Object.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
+#include "platform/windowing/WinIcon.h"
+#include "platform/windowing/WinMenu.h"
 
 namespace {
 
-// The platform keeps no system menus: every window answers that it has none, so there is no
-// menu to list and no default command to run.
-HMENU ChildSystemMenu(HWND window) { return nullptr; }
+HMENU ChildSystemMenu(HWND window) { return window && IsWindow(window) ? GetSystemMenu(window, FALSE) : nullptr; }
+
+// The program's own pictures of the system menu's Close, Restore, Maximize and Minimize entries
+// (its bitmaps "DXBARCLOSE", "DXBARRESTORE", "DXBARMAXIMIZE" and "DXBARMINIMIZE"): black on a
+// transparent (bottom-left) colour, 16 by 16.
+constexpr const char* kSysMenuGlyphs[4][16] = {
+    {"................", "................", "................", "................", "....##....##....",
+     ".....##..##.....", "......####......", ".......##.......", "......####......", ".....##..##.....",
+     "....##....##....", "................", "................", "................", "................",
+     "................"},
+    {"................", "................", "................", "......######....", "......######....",
+     "......#....#....", "....######.#....", "....######.#....", "....#....###....", "....#....#......",
+     "....#....#......", "....######......", "................", "................", "................",
+     "................"},
+    {"................", "................", "................", "....#########...", "....#########...",
+     "....#.......#...", "....#.......#...", "....#.......#...", "....#.......#...", "....#.......#...",
+     "....#.......#...", "....#########...", "................", "................", "................",
+     "................"},
+    {"................", "................", "................", "................", "................",
+     "................", "................", "................", "................", "................",
+     "....######......", "....######......", "................", "................", "................",
+     "................"},
+};
+
+constexpr bool SysMenuGlyphsAreSquare() {
+  for (const auto& glyph : kSysMenuGlyphs)
+    for (const char* row : glyph)
+      if (std::char_traits<char>::length(row) != 16) return false;
+  return true;
+}
+static_assert(SysMenuGlyphsAreSquare());
+
+// The glyph of the system's item bitmap `kind` (0 close, 1 restore, 2 maximize, 3 minimize).
+void LoadSysMenuGlyph(TBitmap* glyph, int kind) {
+  std::unique_ptr<TBitmap, orv::FreeDeleter> picture(new TBitmap);
+  picture->SetPixelFormat(pf24bit);
+  picture->SetSize(16, 16);
+  TCanvas* canvas = picture->GetCanvas();
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) canvas->SetPixels(x, y, kSysMenuGlyphs[kind][y][x] == '#' ? clBlack : clFuchsia);
+  glyph->Assign(picture.get());
+}
+
+// Keeps a copy of `bitmap` as the glyph (nothing for none).
+void CopySysMenuBitmap(TBitmap* glyph, HBITMAP bitmap) {
+  if (!bitmap) return;
+  if (HBITMAP copy = CopyImageHandle(bitmap)) glyph->SetHandle(copy);
+}
 
 }  // namespace
 
@@ -20,21 +73,85 @@ HMENU ChildSystemMenu(HWND window) { return nullptr; }
 void TSystemMenuSubItem::BeforeDestruction() {
   Destroying();
   if (GetLinks()) GetLinks()->Clear();
-  FreeGenerated();
   inherited::BeforeDestruction();
 }
 
-void TSystemMenuSubItem::FreeGenerated() {
-  std::vector<TComponent*> generated;
-  generated.swap(FGenerated);
-  for (TComponent* item : generated) item->Free();
+void TSystemMenuSubItem::RebuildFromSystemMenu() {
+  GetBarDesignController()->ClearInternalItems();
+  if (GetLinks()) GetLinks()->Clear();
+  if (HMENU menu = ChildSystemMenu(FWindow)) FillFromMenu(GetLinks(), menu);
 }
 
-void TSystemMenuSubItem::RebuildFromSystemMenu() {
-  if (GetLinks()) GetLinks()->Clear();
-  FreeGenerated();
-  // The entries would come from the child's system menu; the platform's windows have none, so
-  // the item lists nothing.
+void TSystemMenuSubItem::FillFromMenu(TdxBarItemLinks* links, HMENU menu) {
+  if (!links) return;
+  TdxBarManager* manager = GetBarManager();
+  TComponent* owner = manager ? manager->GetOwner() : GetOwner();
+  bool beginGroup = false;
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    char text[1024] = {};
+    MENUITEMINFO info;
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_CHECKMARKS | MIIM_TYPE;
+    info.dwTypeData = text;
+    info.cch = sizeof(text);
+    if (!GetMenuItemInfo(menu, UINT(i), TRUE, &info)) continue;
+    if (info.fType & MFT_SEPARATOR) {
+      beginGroup = true;
+      continue;
+    }
+    const bool bitmapEntry = (info.fType & MFT_BITMAP) != 0;
+    HBITMAP entryBitmap = bitmapEntry ? reinterpret_cast<HBITMAP>(info.dwTypeData) : nullptr;
+    AnsiString caption;
+    if (bitmapEntry) {
+      char other[1024] = {};
+      GetMenuString(menu, UINT(i), other, int(sizeof(other)), MF_BYPOSITION);
+      caption = other;
+    } else {
+      caption = text;
+    }
+    AnsiString shortCutText;
+    const std::size_t tab = caption.find('\t');
+    if (tab != AnsiString::npos) {
+      shortCutText = caption.substr(tab + 1);
+      caption.erase(tab);
+    }
+
+    TdxBarItem* item;
+    if (info.hSubMenu) {
+      auto* sub = new TdxBarSubItem(owner);
+      if (manager) sub->SetParentComponent(manager);
+      item = sub;
+    } else {
+      auto* button = new TdxBarButton(owner);
+      if (manager) button->SetParentComponent(manager);
+      if (info.fState & MFS_CHECKED) {
+        button->SetButtonStyle(bsChecked);
+        button->SetDown(true);
+      }
+      button->SetTag(NativeInt(info.wID));
+      button->SetOnClick(TNotifyEvent(this, &TSystemMenuSubItem::ExecuteCommand));
+      item = button;
+    }
+    GetBarDesignController()->AddInternalItem(item);
+    if (info.hSubMenu) FillFromMenu(item->GetItemLinks(), info.hSubMenu);
+    item->SetCaption(caption);
+    item->SetEnabled(!(info.fState & (MFS_GRAYED | MFS_DISABLED)));
+
+    const auto kind = reinterpret_cast<std::uintptr_t>(info.hbmpItem);
+    if (kind >= reinterpret_cast<std::uintptr_t>(HBMMENU_POPUP_CLOSE) &&
+        kind <= reinterpret_cast<std::uintptr_t>(HBMMENU_POPUP_MINIMIZE)) {
+      LoadSysMenuGlyph(item->GetGlyph(), int(kind - reinterpret_cast<std::uintptr_t>(HBMMENU_POPUP_CLOSE)));
+    } else {
+      CopySysMenuBitmap(item->GetGlyph(), (info.fState & MFS_CHECKED) ? info.hbmpChecked : info.hbmpUnchecked);
+      if (item->GetGlyph()->GetEmpty() && bitmapEntry) CopySysMenuBitmap(item->GetGlyph(), entryBitmap);
+    }
+    item->SetShortCut(TextToShortCut(shortCutText));
+
+    TdxBarItemLink* link = links->AddItem(item);
+    link->SetBeginGroup(beginGroup);
+    beginGroup = false;
+  }
 }
 
 void TSystemMenuSubItem::DirectClick() {
@@ -51,8 +168,11 @@ void TSystemMenuSubItem::ExecuteCommand(TObject* sender) {
 TClass TSystemMenuSubItem::GetControlClass(Boolean textRotated) { return TSystemMenuSubItemControl::StaticClass(); }
 
 HICON GetMDIChildSmallIcon(TSystemMenuSubItem* item) {
-  // The platform keeps no window icons: a child has none to copy.
-  return nullptr;
+  HWND child = item ? item->GetWindow() : nullptr;
+  if (!child || !IsWindow(child)) return nullptr;
+  auto icon = reinterpret_cast<HICON>(SendMessage(child, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = reinterpret_cast<HICON>(SendMessage(child, WM_GETICON, ICON_BIG, 0));
+  return icon ? static_cast<HICON>(CopyImage(icon, IMAGE_ICON, 16, 16, LR_COPYFROMRESOURCE)) : nullptr;
 }
 
 TSystemMenuSubItem* AddSystemMenuItem(TdxBarManager* manager, HWND child) {
@@ -60,6 +180,8 @@ TSystemMenuSubItem* AddSystemMenuItem(TdxBarManager* manager, HWND child) {
   if (!bar || !ChildSystemMenu(child)) return nullptr;
   auto* item = new TSystemMenuSubItem(manager->GetOwner());
   item->SetParentComponent(manager);
+  // The manager's own item: no list of commands shows it.
+  manager->GetItemList()->Remove(item);
   item->SetWindow(child);
   TdxBarItemLink* link = bar->GetItemLinks()->AddItem(item);
   link->SetIndex(0);
@@ -90,9 +212,15 @@ void TSystemMenuSubItemControl::ControlActivate(Boolean immediate, Boolean byMou
 }
 
 void TSystemMenuSubItemControl::DoubleClick() {
+  inherited::DoubleClick();
+  TSystemMenuSubItem* item = GetSystemMenuItem();
+  const HWND child = item ? item->GetWindow() : nullptr;
   if (TCustomdxBarControl* parent = GetParent()) parent->Close();
-  // The child would now get the default command of its system menu (normally Close); without a
-  // system menu there is none to send.
+  // The default entry of the child's system menu, normally Close.
+  if (HMENU menu = ChildSystemMenu(child)) {
+    const UINT command = GetMenuDefaultItem(menu, FALSE, 0);
+    if (command != UINT(-1)) SendMessage(child, WM_SYSCOMMAND, WPARAM(command), 0);
+  }
 }
 
 Integer TSystemMenuSubItemControl::GetWidth() { return GetSystemMetrics(SM_CXSMICON); }
@@ -102,7 +230,9 @@ void TSystemMenuSubItemControl::Draw(const TRect& rect, Integer hostKind) {
   TCustomdxBarControl* parent = GetParent();
   TcxCanvas* canvas = GetCanvas();
   if (!parent || !canvas) return;
+  HICON icon = GetMDIChildSmallIcon(GetSystemMenuItem());
   parent->DrawBackground(canvas->GetHandle(), rect, parent->GetBackgroundBrush(), clNone);
-  // The child's small icon would be drawn stretched over the background; the platform keeps no
-  // window icons (GetMDIChildSmallIcon), so the background is all there is.
+  if (!icon) return;
+  DrawIconEx(canvas->GetHandle(), rect.Left, rect.Top, icon, rect.Width(), rect.Height(), 0, nullptr, DI_NORMAL);
+  DestroyIcon(icon);
 }

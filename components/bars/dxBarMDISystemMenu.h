@@ -1,19 +1,14 @@
 // The dxBar unit, continued: the system-menu item of a maximized MDI child. Where a frame has a
 // maximized child, the main-menu bar shows the child's icon first; opening it lists the child's
 // system menu as bar items and a double click runs the menu's default command.
-//
-// The platform has no MDI, no window icons and no system menus: no window answers with a system
-// menu, so the manager never adds the item (AddSystemMenuItem), an item placed by code lists
-// nothing, paints only its bar's background and a double click sends no command.
 
 #pragma once
 
-#include <vector>
-
 #include "components/bars/dxBar.h"
 
-// The child's system menu as a sub item; its entries are made again each time it opens and
-// freed with the next rebuild or with the item.
+// The child's system menu as a sub item; its entries are made again each time it opens, as
+// temporary items of the design controller (freed with its next clearing), never in the
+// manager's item list.
 class TSystemMenuSubItem : public TCustomdxBarSubItem {
   ORV_CLASS(TSystemMenuSubItem, TCustomdxBarSubItem)
  public:
@@ -29,12 +24,11 @@ class TSystemMenuSubItem : public TCustomdxBarSubItem {
   // The click of an entry: the child gets WM_SYSCOMMAND with the entry's Tag (its command).
   void ExecuteCommand(TObject* sender);
   TClass GetControlClass(Boolean textRotated) override;
-  Integer GetGeneratedCount() const { return Integer(FGenerated.size()); }
 
  private:
-  void FreeGenerated();
+  // Links `links` to new items for the entries of `menu`, submenus as sub items filled alike.
+  void FillFromMenu(TdxBarItemLinks* links, HMENU menu);
   HWND FWindow = nullptr;
-  std::vector<TComponent*> FGenerated;
 };
 
 // The icon on the bar: a small system icon in size, never customized, not selected while the
@@ -61,6 +55,7 @@ class TSystemMenuSubItemControl : public TdxBarSubItemControl {
 
 // The child's small icon copied for the caller (nil: the child has none), who destroys it.
 HICON GetMDIChildSmallIcon(TSystemMenuSubItem* item);
-// Puts the system-menu item of a maximized child first on the main-menu bar; nil, and nothing
-// added, when there is no main-menu bar or the child has no system menu.
+// Puts the system-menu item of a maximized child first on the main-menu bar, kept out of the
+// manager's item list; nil, and nothing added, when there is no main-menu bar or the child has
+// no system menu.
 TSystemMenuSubItem* AddSystemMenuItem(TdxBarManager* manager, HWND child);

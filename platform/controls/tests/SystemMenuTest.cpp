@@ -3,12 +3,14 @@
 // entries and commands, and the icon a window hands out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
+#include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 #include "platform/windowing/WinIcon.h"
