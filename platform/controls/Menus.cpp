@@ -194,7 +194,10 @@ void TMenuActionLink::SetVisible(bool value) {
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
-TMenuItem::~TMenuItem() { orv::Free(FItems); }
+TMenuItem::~TMenuItem() {
+  orv::Free(FItems);
+  orv::Free(FBitmap);
+}
 
 void TMenuItem::BeforeDestruction() {
   Destroying();
@@ -307,6 +310,15 @@ void TMenuItem::SetDefault(bool value) { FDefault = value; }
 void TMenuItem::SetRadioItem(bool value) { FRadioItem = value; }
 void TMenuItem::SetGroupIndex(Byte value) { FGroupIndex = value; }
 void TMenuItem::SetImageIndex(Integer value) { FImageIndex = value; }
+
+TBitmap* TMenuItem::GetBitmap() {
+  if (!FBitmap) FBitmap = new TBitmap;
+  return FBitmap;
+}
+
+void TMenuItem::SetBitmap(TBitmap* value) { GetBitmap()->Assign(value); }
+
+bool TMenuItem::HasBitmap() const { return FBitmap && !FBitmap->GetEmpty(); }
 void TMenuItem::SetShortCut(TShortCut value) { FShortCut = value; }
 
 TBasicAction* TMenuItem::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
@@ -466,14 +478,43 @@ HFONT MenuFont() {
 
 bool Selectable(const TMenuItem* item) { return item->GetEnabled() && !item->IsLine(); }
 
-// A separator's height, or a line of the menu font (at least a check mark's); an item with an
-// image of the menu's images is as high as the image needs.
-int MenuItemHeight(const TMenuItem* item, int fontHeight, TCustomImageList* images) {
+bool ShowsListImage(const TMenuItem* item, TCustomImageList* images) {
+  return images && item->GetImageIndex() >= 0 && item->GetImageIndex() < images->GetCount();
+}
+
+// The size of the picture an item shows: an image of the menu's images, else its own bitmap;
+// {0, 0} for none.
+TSize ItemPictureSize(TMenuItem* item, TCustomImageList* images) {
+  if (ShowsListImage(item, images)) return {images->GetWidth(), images->GetHeight()};
+  if (item->HasBitmap()) return {item->GetBitmap()->GetWidth(), item->GetBitmap()->GetHeight()};
+  return {0, 0};
+}
+
+// A separator's height, or a line of the menu font (at least a check mark's); an item with a
+// picture is as high as the picture needs.
+int MenuItemHeight(TMenuItem* item, int fontHeight, TCustomImageList* images) {
   if (item->IsLine()) return kSeparator;
   int height = std::max<int>(fontHeight + 6, GetSystemMetrics(SM_CYMENUCHECK) + 4);
-  if (images && item->GetImageIndex() >= 0 && item->GetImageIndex() < images->GetCount())
-    height = std::max<int>(height, images->GetHeight() + 4);
+  const TSize picture = ItemPictureSize(item, images);
+  if (picture.cy > 0) height = std::max<int>(height, picture.cy + 4);
   return height;
+}
+
+// An item's picture with its top-left at (x, y): the menu's image, or the item's bitmap with its
+// bottom-left colour transparent; a disabled item's embossed, as the image list draws it.
+void DrawItemPicture(HDC dc, TMenuItem* item, TCustomImageList* images, int x, int y) {
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  if (ShowsListImage(item, images)) {
+    images->Draw(&canvas, x, y, item->GetImageIndex(), item->GetEnabled());
+  } else {
+    TBitmap* bitmap = item->GetBitmap();
+    std::unique_ptr<TImageList, orv::FreeDeleter> one(new TImageList(nullptr));
+    one->SetSize(bitmap->GetWidth(), bitmap->GetHeight());
+    one->AddMasked(bitmap, TColor(bitmap->GetTransparentColor() & 0xFFFFFF));
+    one->Draw(&canvas, x, y, 0, item->GetEnabled());
+  }
+  canvas.SetHandle(nullptr);
 }
 
 void PaintLevel(TLevel& level, HDC dc) {
@@ -500,9 +541,9 @@ void PaintLevel(TLevel& level, HDC dc) {
                                                : GetSysColor(COLOR_MENUTEXT);
     // The check column: an image, or a check mark / radio bullet.
     const int markX = r.Left + 2, midY = r.Top + r.Height() / 2;
-    if (images && item->GetImageIndex() >= 0 && item->GetImageIndex() < images->GetCount()) {
-      ImageList_Draw(images->GetHandle(), item->GetImageIndex(), dc, markX,
-                     midY - images->GetHeight() / 2, ILD_TRANSPARENT);
+    const TSize picture = ItemPictureSize(item, images);
+    if (picture.cx > 0 && picture.cy > 0) {
+      DrawItemPicture(dc, item, images, markX, midY - picture.cy / 2);
     } else if (item->GetChecked()) {
       HPEN pen = CreatePen(PS_SOLID, 1, text);
       HGDIOBJ old = SelectObject(dc, pen);
@@ -593,6 +634,7 @@ TLevel* OpenLevel(TMenuItem* parent, POINT at, TPopupAlignment alignment, int av
   level->CheckColumn = std::max<int>(GetSystemMetrics(SM_CXMENUCHECK) + 6, images ? images->GetWidth() + 6 : 0);
   int textWidth = 0, shortCutWidth = 0;
   for (TMenuItem* item : level->Items) {
+    level->CheckColumn = std::max<int>(level->CheckColumn, ItemPictureSize(item, images).cx + 6);
     RECT r{0, 0, 0, 0};
     DrawText(screen, item->GetCaption().c_str(), -1, &r, DT_SINGLELINE | DT_CALCRECT);
     textWidth = std::max<int>(textWidth, r.Width());
@@ -866,6 +908,7 @@ ORV_PUBLISH(TMenuItem) {
   using T = TMenuItem;
   p.Property("Action", &T::GetAction, &T::SetAction);
   p.Property("AutoCheck", &T::GetAutoCheck, &T::SetAutoCheck).Default(false);
+  p.Property("Bitmap", &T::GetBitmap, &T::SetBitmap).Stored([](T* x) { return x->HasBitmap(); });
   p.Property("Caption", &T::GetCaption, &T::SetCaption);
   p.Property("Checked", &T::GetChecked, &T::SetChecked).Default(false);
   p.Property("Default", &T::GetDefault, &T::SetDefault).Default(false);

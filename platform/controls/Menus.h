@@ -11,6 +11,7 @@ class TMenu;
 class TMenuItem;
 class TCustomImageList;
 class TChangeLink;
+class TBitmap;
 
 // ---- Shortcuts --------------------------------------------------------------------------------
 
@@ -107,6 +108,12 @@ class TMenuItem : public TComponent {
   void SetAutoCheck(bool value) { FAutoCheck = value; }
   Integer GetImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer value);
+  // The item's own picture, shown when the menu's images give it none; its bottom-left pixel's
+  // colour is transparent. Created empty on first read; setting copies the bitmap.
+  TBitmap* GetBitmap();
+  void SetBitmap(TBitmap* value);
+  // Whether the item has a bitmap that is not empty (without creating one).
+  bool HasBitmap() const;
   TShortCut GetShortCut() const { return FShortCut; }
   void SetShortCut(TShortCut value);
   const AnsiString& GetHint() const { return FHint; }
@@ -147,6 +154,7 @@ class TMenuItem : public TComponent {
   bool FAutoCheck = false;
   Byte FGroupIndex = 0;
   Integer FImageIndex = -1;
+  TBitmap* FBitmap = nullptr;
   TShortCut FShortCut = scNone;
   AnsiString FHint;
   TMenuActionLink* FActionLink = nullptr;

@@ -11,6 +11,7 @@
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/drawing/Gdi.h"
@@ -473,6 +474,59 @@ TEST_F(ControlsTest, ExceptionsInHandlersReachTheApplication) {
   orv::headless::Click(115, 115);
   Run();
   EXPECT_TRUE(seen.empty());
+}
+
+// A menu item's own bitmap shows in the menu window beside its caption, its bottom-left colour
+// transparent; a disabled item's picture is embossed in the highlight and shadow colours.
+TEST_F(ControlsTest, AMenuItemsBitmapShowsInTheMenuDisabledEmbossed) {
+  MakeForm();
+  TProbe* p = Add<TProbe>(10, 10, 30, 20);
+  auto* menu = new TPopupMenu(Form.get());
+  std::unique_ptr<TBitmap, orv::FreeDeleter> picture(new TBitmap);
+  picture->SetSize(12, 12);
+  picture->GetCanvas()->GetBrush()->SetColor(clLime);
+  picture->GetCanvas()->FillRect(TRect{0, 0, 12, 12});
+  picture->GetCanvas()->GetBrush()->SetColor(clRed);
+  picture->GetCanvas()->FillRect(TRect{2, 2, 10, 10});
+  const char* captions[] = {"&Red", "&Grey"};
+  for (const char* caption : captions) {
+    auto* item = new TMenuItem(Form.get());
+    item->SetCaption(caption);
+    item->SetBitmap(picture.get());
+    menu->GetItems()->Add(item);
+  }
+  menu->GetItems()->GetItem(1)->SetEnabled(false);
+  p->SetPopupMenu(menu);
+  Run();
+  // The colours of each item's row in the picture column.
+  std::vector<std::vector<COLORREF>> rows;
+  int step = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (step++ > 0) return false;
+    HWND window = FindWindow(kPopupMenuClassName, nullptr);
+    EXPECT_NE(window, nullptr);
+    if (!window) return false;
+    const orv::TSurface shot = orv::headless::CaptureWindow(window);
+    const int rowHeight = (shot.Height() - 6) / 2;
+    for (int i = 0; i < 2; ++i) {
+      std::vector<COLORREF> colours;
+      for (int y = 3 + i * rowHeight; y < 3 + (i + 1) * rowHeight; ++y)
+        for (int x = 3; x < 22; ++x) colours.push_back(orv::PixelToColor(shot.Pixel(x, y)));
+      rows.push_back(colours);
+    }
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  orv::headless::Click(115, 115, 1);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_EQ(rows.size(), 2u);
+  auto has = [](const std::vector<COLORREF>& row, COLORREF c) { return std::count(row.begin(), row.end(), c); };
+  EXPECT_EQ(has(rows[0], RGB(255, 0, 0)), 64) << "the enabled item's 8 x 8 red square";
+  EXPECT_EQ(has(rows[0], RGB(0, 255, 0)), 0) << "its bottom-left colour is transparent";
+  EXPECT_EQ(has(rows[1], RGB(255, 0, 0)), 0);
+  EXPECT_EQ(has(rows[1], ColorToRGB(clBtnShadow)), 64) << "the disabled item's square embossed";
+  EXPECT_GT(has(rows[1], ColorToRGB(clBtnHighlight)), 0);
 }
 
 TEST_F(ControlsTest, ContextMenuPopsUpAndRunsTheChosenItem) {
