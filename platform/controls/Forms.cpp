@@ -277,10 +277,54 @@ void TCustomForm::CreateParams(TCreateParams& params) {
     params.Style = (params.Style & ~(WS_POPUP | WS_MAXIMIZE | WS_MINIMIZE)) | WS_CHILD | WS_CLIPSIBLINGS;
     params.ExStyle |= WS_EX_MDICHILD;
   }
+  if (FAlphaBlend || FTransparentColor) params.ExStyle |= WS_EX_LAYERED;
+}
+
+// The layered-window attributes of the form's transparency settings; without either the window
+// stops being layered.
+static void ApplyFormLayering(HWND handle, bool alphaBlend, Byte alpha, bool keyed, TColor key) {
+  const LONG exStyle = GetWindowLong(handle, GWL_EXSTYLE);
+  if (!alphaBlend && !keyed) {
+    if (exStyle & WS_EX_LAYERED) {
+      // The window shows whole and opaque again: no opacity and no key stay behind the style.
+      SetLayeredWindowAttributes(handle, 0, 255, 0);
+      SetWindowLong(handle, GWL_EXSTYLE, exStyle & ~LONG(WS_EX_LAYERED));
+      RedrawWindow(handle, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+    return;
+  }
+  if (!(exStyle & WS_EX_LAYERED)) SetWindowLong(handle, GWL_EXSTYLE, exStyle | LONG(WS_EX_LAYERED));
+  SetLayeredWindowAttributes(handle, ColorToRGB(key), alpha, (alphaBlend ? LWA_ALPHA : 0) | (keyed ? LWA_COLORKEY : 0));
+}
+
+void TCustomForm::SetAlphaBlend(bool value) {
+  if (value == FAlphaBlend) return;
+  FAlphaBlend = value;
+  if (HandleAllocated()) ApplyFormLayering(FHandle, FAlphaBlend, FAlphaBlendValue, FTransparentColor, FTransparentColorValue);
+}
+
+void TCustomForm::SetAlphaBlendValue(Byte value) {
+  if (value == FAlphaBlendValue) return;
+  FAlphaBlendValue = value;
+  if (HandleAllocated()) ApplyFormLayering(FHandle, FAlphaBlend, FAlphaBlendValue, FTransparentColor, FTransparentColorValue);
+}
+
+void TCustomForm::SetTransparentColor(bool value) {
+  if (value == FTransparentColor) return;
+  FTransparentColor = value;
+  if (HandleAllocated()) ApplyFormLayering(FHandle, FAlphaBlend, FAlphaBlendValue, FTransparentColor, FTransparentColorValue);
+}
+
+void TCustomForm::SetTransparentColorValue(TColor value) {
+  if (value == FTransparentColorValue) return;
+  FTransparentColorValue = value;
+  if (HandleAllocated()) ApplyFormLayering(FHandle, FAlphaBlend, FAlphaBlendValue, FTransparentColor, FTransparentColorValue);
 }
 
 void TCustomForm::CreateWnd() {
   inherited::CreateWnd();
+  if (FAlphaBlend || FTransparentColor)
+    ApplyFormLayering(FHandle, FAlphaBlend, FAlphaBlendValue, FTransparentColor, FTransparentColorValue);
   if (FActiveControl && !FActiveControl->CanFocus()) FActiveControl = nullptr;
   if (FFormStyle == fsMDIForm && !FParent && !GetComponentState().Contains(csDesigning)) {
     CLIENTCREATESTRUCT create;
@@ -1560,6 +1604,8 @@ ORV_PUBLISH(TForm) {
   p.Property("Height", &T::GetHeight, &T::SetHeight).Stored(false);
   p.Property("ActiveControl", &T::GetActiveControl, &T::SetActiveControl);
   orv::PublishLayout(p);
+  p.Property("AlphaBlend", &T::GetAlphaBlend, &T::SetAlphaBlend).Default(false);
+  p.Property("AlphaBlendValue", &T::GetAlphaBlendValue, &T::SetAlphaBlendValue).Default(Byte(255));
   p.Property("AutoSize", &T::GetAutoSize, &T::SetAutoSize).Default(false);
   p.Property("BorderIcons", &T::GetBorderIcons, &T::SetBorderIcons)
       .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize});
@@ -1583,6 +1629,10 @@ ORV_PUBLISH(TForm) {
   p.Property("Position", &T::GetPosition, &T::SetPosition).Default(poDesigned);
   p.Property("Scaled", &T::GetScaled, &T::SetScaled).Default(true);
   p.Property("ShowHint", &T::GetShowHint, &T::SetShowHint).Stored([](T* f) { return !f->GetParentShowHint(); });
+  p.Property("TransparentColor", &T::GetTransparentColor, &T::SetTransparentColor).Default(false);
+  p.Property("TransparentColorValue", &T::GetTransparentColorValue, &T::SetTransparentColorValue)
+      .Kind("TColor")
+      .Default(clBlack);
   p.Property("Visible", &T::GetVisible, &T::SetVisible).Default(false);
   p.Property("WindowState", &T::GetWindowState, &T::SetWindowState).Default(wsNormal);
   p.Property("OnActivate", &T::GetOnActivate, &T::SetOnActivate);

@@ -151,6 +151,16 @@ class TCustomForm : public TScrollingWinControl {
   void SetPixelsPerInch(Integer value) { FPixelsPerInch = value; }
   bool GetScaled() const { return FScaled; }
   void SetScaled(bool value) { FScaled = value; }
+  // Transparency of a top-level form, through the layered-window attributes: a constant
+  // opacity (AlphaBlendValue, 255 opaque) and a colour shown as holes (TransparentColorValue).
+  bool GetAlphaBlend() const { return FAlphaBlend; }
+  void SetAlphaBlend(bool value);
+  Byte GetAlphaBlendValue() const { return FAlphaBlendValue; }
+  void SetAlphaBlendValue(Byte value);
+  bool GetTransparentColor() const { return FTransparentColor; }
+  void SetTransparentColor(bool value);
+  TColor GetTransparentColorValue() const { return FTransparentColorValue; }
+  void SetTransparentColorValue(TColor value);
   TCanvas* GetCanvas() const { return FCanvas; }
   // The client size the form was designed with (set while it is read).
   TPoint GetDesignSize() const { return FDesignSize; }
@@ -245,6 +255,10 @@ class TCustomForm : public TScrollingWinControl {
   bool FKeyPreview = false;
   bool FOldCreateOrder = false;
   bool FScaled = true;
+  bool FAlphaBlend = false;
+  Byte FAlphaBlendValue = 255;
+  bool FTransparentColor = false;
+  TColor FTransparentColorValue = clBlack;
   bool FCreated = false;
   Integer FPixelsPerInch = 96;
   TModalResult FModalResult = mrNone;

@@ -19,6 +19,7 @@
 #include "platform/forms/Filer.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 
 namespace {
@@ -164,6 +165,44 @@ TEST_F(FormDescriptionTest, AFormsOwnValuesAndEventsComeBackFromItsDescription) 
   EXPECT_EQ(g->GetOnClose(), TCloseEvent(g, &TDescribedForm::FormClose));
   EXPECT_EQ(g->GetOnKeyDown(), TKeyEvent(g, &TDescribedForm::FormKeyDown));
   EXPECT_EQ(orv::WriteComponentToText(g), text);
+}
+
+// A form's transparency is read from its description, made the window's layered attributes,
+// and written back.
+TEST_F(FormDescriptionTest, AFormsTransparencyIsReadAppliedAndWrittenBack) {
+  const std::string text =
+      "object Faded: TForm\n"
+      "  Left = 10\n"
+      "  Top = 20\n"
+      "  AlphaBlend = True\n"
+      "  AlphaBlendValue = 96\n"
+      "  ClientHeight = 100\n"
+      "  ClientWidth = 120\n"
+      "  OldCreateOrder = False\n"
+      "  TransparentColor = True\n"
+      "  TransparentColorValue = clLime\n"
+      "  PixelsPerInch = 96\n"
+      "  TextHeight = 13\n"
+      "end\n";
+  Owned<TForm> form = Read<TForm>(text);
+  EXPECT_TRUE(form->GetAlphaBlend());
+  EXPECT_EQ(form->GetAlphaBlendValue(), 96);
+  EXPECT_TRUE(form->GetTransparentColor());
+  EXPECT_EQ(form->GetTransparentColorValue(), clLime);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  COLORREF key = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(form->GetHandle(), &key, &alpha, &flags));
+  EXPECT_EQ(alpha, 96);
+  EXPECT_EQ(flags, DWORD(LWA_ALPHA | LWA_COLORKEY));
+  EXPECT_EQ(key, RGB(0, 255, 0));
+  const std::string written = orv::WriteComponentToText(form.get());
+  for (const char* line : {"  AlphaBlend = True\n", "  AlphaBlendValue = 96\n", "  TransparentColor = True\n",
+                           "  TransparentColorValue = clLime\n"})
+    EXPECT_NE(written.find(line), std::string::npos) << line << written;
+  Owned<TForm> plain(new TForm(nullptr));
+  EXPECT_EQ(orv::WriteComponentToText(plain.get()).find("Transparent"), std::string::npos) << "defaults are not written";
+  EXPECT_EQ(orv::WriteComponentToText(plain.get()).find("AlphaBlend"), std::string::npos);
 }
 
 TEST_F(FormDescriptionTest, NamesOfEveryKindAreReadAndBadOnesFailWithTheReadersError) {

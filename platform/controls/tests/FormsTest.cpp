@@ -110,6 +110,46 @@ TEST_F(FormsTest, CreationShowingAndClosingRunTheEventsInOrder) {
   EXPECT_EQ(Log, expected);
 }
 
+// What the desktop shows of a translucent form over another: the two colours mixed by the
+// form's opacity; and of a form with a transparent colour: the form below through that colour.
+TEST_F(FormsTest, ATranslucentFormShowsTheFormBelowThroughIt) {
+  auto plainForm = [](TColor color, TRect bounds) {
+    Owned<TForm> f(new TForm(nullptr));
+    f->SetBorderStyle(bsNone);
+    f->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    f->SetColor(color);
+    return f;
+  };
+  Owned<TForm> below = plainForm(clRed, {100, 100, 300, 300});
+  Owned<TForm> above = plainForm(clBlue, {200, 200, 400, 400});
+  auto* keyed = new TPanel(above.get());
+  keyed->SetParent(above.get());
+  keyed->SetBevelOuter(bvNone);
+  keyed->SetColor(clLime);
+  keyed->SetBounds(0, 0, 50, 50);
+  below->Show();
+  above->Show();
+  Application->ProcessMessages();
+  auto screenAt = [](int x, int y) { return orv::PixelToColor(orv::headless::CaptureScreen().Pixel(x, y)); };
+  EXPECT_EQ(screenAt(260, 280), RGB(0, 0, 255)) << "opaque at first";
+  above->SetAlphaBlend(true);
+  above->SetAlphaBlendValue(64);
+  Application->ProcessMessages();
+  const COLORREF mixed = screenAt(260, 280);
+  EXPECT_NEAR(GetRValue(mixed), 191, 1) << "three quarters of the red below";
+  EXPECT_EQ(GetGValue(mixed), 0);
+  EXPECT_NEAR(GetBValue(mixed), 64, 1) << "a quarter of the blue above";
+  above->SetAlphaBlend(false);
+  above->SetTransparentColor(true);
+  above->SetTransparentColorValue(clLime);
+  Application->ProcessMessages();
+  EXPECT_EQ(screenAt(220, 220), RGB(255, 0, 0)) << "the form below through the keyed colour";
+  EXPECT_EQ(screenAt(260, 280), RGB(0, 0, 255)) << "the rest of the form opaque";
+  above->SetTransparentColor(false);
+  Application->ProcessMessages();
+  EXPECT_EQ(screenAt(220, 220), RGB(0, 255, 0)) << "a plain window again";
+}
+
 TEST_F(FormsTest, AFreshDesktopLeavesTheProgramActiveAfterADeactivation) {
   Application->GetHandle();
   orv::headless::SetAppActive(false);
