@@ -275,6 +275,9 @@ class GridValueTextLayoutTest : public GridValueChangesTest,
 // lock, together with what the text's layout follows from besides: the view then shows what a
 // fresh layout shows, rows laid out in the old alignment, font or width would not.
 TEST_P(GridValueTextLayoutTest, LongCitiesSetUnderTheGridsLockAreLaidOutAsAFreshLayoutLaysThemOut) {
+  // The alignment changed is the city column's own: a column without settings of its own shows
+  // the shared default editor's, and a change there would reach every such column of every grid.
+  if (GetParam().Change == tlcAlignment) City()->SetPropertiesClass(TcxTextEditProperties::StaticClass());
   Layout();
   Grid->BeginUpdate();
   for (Integer r = 0; r < DC()->GetRecordCount(); ++r)
