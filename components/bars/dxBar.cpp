@@ -787,6 +787,40 @@ void HandleHookedMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   BroadcastOwnerMessage(window, message, lParam, wParam);
 }
 
+// The customization form shows and hides with an MDI frame that is the program's main form,
+// unless a popup menu is open.
+void FollowMDIFrame(HWND window, LPARAM lParam) {
+  TForm* mainForm = Application ? Application->GetMainForm() : nullptr;
+  if (!mainForm || mainForm->GetFormStyle() != fsMDIForm || !mainForm->HandleAllocated() ||
+      mainForm->GetHandle() != window)
+    return;
+  TdxBarManagerList* list = dxBarManagerList();
+  for (Integer i = 0; list && i < list->GetCount(); ++i)
+    for (Integer j = 0; j < list->GetManager(i)->GetPopupMenuCount(); ++j)
+      if (auto* menu = dynamic_cast<TdxBarPopupMenu*>(list->GetManager(i)->GetPopupMenu(j)); menu && menu->IsShown())
+        return;
+  TdxBarCustomCustomizationForm* customization = GetActiveCustomizationForm();
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+  if (!customization || !customization->HandleAllocated() || !pos) return;
+  if (pos->flags & SWP_SHOWWINDOW)
+    ShowWindow(customization->GetHandle(), SW_SHOW);
+  else if (pos->flags & SWP_HIDEWINDOW)
+    ShowWindow(customization->GetHandle(), SW_HIDE);
+}
+
+// A child of a frame's client area was activated, shown maximized or restored, or goes: the
+// manager of the program's main form follows the frame's active child.
+void NoteMDIChildMessage(HWND window) {
+  HWND parent = window ? GetParent(window) : nullptr;
+  if (!parent) return;
+  char className[16] = {};
+  GetClassName(parent, className, int(sizeof(className)));
+  if (CompareText(AnsiString(className), "MDICLIENT") != 0) return;
+  TCustomForm* mainForm = Application ? Application->GetMainForm() : nullptr;
+  TdxBarManager* manager = mainForm ? GetBarManagerOwnedBy(mainForm) : nullptr;
+  if (manager && !manager->InDestruction()) manager->ActiveMDIChildChanged(window);
+}
+
 }  // namespace
 
 LRESULT CallWndProcHookProc(int code, WPARAM wParam, LPARAM lParam) {
@@ -804,13 +838,25 @@ LRESULT CallWndProcHookProc(int code, WPARAM wParam, LPARAM lParam) {
           // A link selected while customizing stays selected only while the program is active.
           GetBarDesignController()->SyncLastSelectedItem();
         }
-        if (!gLookupGuard) HandleHookedMessage(info->hwnd, info->message, info->wParam, info->lParam);
+        if (!gLookupGuard) {
+          HandleHookedMessage(info->hwnd, info->message, info->wParam, info->lParam);
+          if (info->message == WM_WINDOWPOSCHANGED) FollowMDIFrame(info->hwnd, info->lParam);
+        }
       }
     } catch (...) {
       // A failure of the bars' own processing leaves the message to its window.
     }
   }
-  return CallNextHookEx(gCallWndHook, code, wParam, lParam);
+  const LRESULT next = CallNextHookEx(gCallWndHook, code, wParam, lParam);
+  if (code >= 0) {
+    try {
+      if (const auto* info = reinterpret_cast<const CWPSTRUCT*>(lParam))
+        if (info->message == WM_DESTROY || info->message == WM_CHILDACTIVATE || info->message == WM_MDIACTIVATE)
+          NoteMDIChildMessage(info->hwnd);
+    } catch (...) {
+    }
+  }
+  return next;
 }
 
 // ---- Lookups
@@ -915,10 +961,19 @@ Boolean HasAsParent(HWND window, HWND parent) {
 TCustomForm* FindActiveEnabledForm() {
   HWND active = GetActiveWindow();
   if (!active || !IsWindowEnabled(active)) return nullptr;
-  return dynamic_cast<TCustomForm*>(FindControl(active));
+  auto* form = dynamic_cast<TCustomForm*>(FindControl(active));
+  // A frame stands for the child the user works in.
+  if (auto* frame = dynamic_cast<TForm*>(form); frame && frame->GetFormStyle() == fsMDIForm)
+    if (TForm* child = frame->GetActiveMDIChild()) return child;
+  return form;
 }
 
-HWND GetActiveMDIChildWindow() { return nullptr; }
+HWND GetActiveMDIChildWindow() {
+  TForm* mainForm = Application ? Application->GetMainForm() : nullptr;
+  if (!mainForm || mainForm->GetFormStyle() != fsMDIForm || !mainForm->HandleAllocated()) return nullptr;
+  HWND client = mainForm->GetClientHandle();
+  return client ? reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
 
 Boolean IsOtherProcessWindow(HWND window) {
   if (!window) return true;

@@ -1592,6 +1592,12 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // Keeps the merged bars aside (customizing takes merges apart) and merges them again.
   void SaveMerges();
   void RestoreMerges();
+  // Counts `bar` as merged into this bar and hides it, its links left out: a program that
+  // merges an MDI child's menu itself.
+  void AddMergedBarOnly(TdxBar* bar);
+  // Shows or hides the bar; an MDI child form that holds the bar keeps the bounds it has
+  // recorded through the realignment that follows.
+  void SetVisibleKeepingMDIBounds(Boolean value);
   TdxBar* GetMergeTarget() const { return FMergeTarget; }
   Integer GetMergedBarCount() const { return Integer(FMergedBars.size()); }
   TdxBar* GetMergedBar(Integer index) const { return FMergedBars.at(size_t(index)); }
@@ -4046,8 +4052,14 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   void SetOwnerFormActive(Boolean active, Boolean force, HWND other = nullptr);
   void UpdateFloatingBarsActivation(Boolean active, Boolean force, HWND other = nullptr);
   void KeepFloatingBarsInWorkArea();
+  // The frame's active child changed, or was maximized or restored (`window`: the child whose
+  // message told of it): the main menu shows the maximized child's system menu and merges the
+  // child's main menu.
   void ActiveMDIChildChanged(HWND window);
+  // `state`: 0 the child was activated, 1 deactivated, 2 maximized or restored.
   void MDIStateChanged(Integer state, HWND child);
+  // Whether the frame's active child is maximized.
+  Boolean IsMDIChildMaximized() const { return FMaximizedMDIChild; }
   void ActivateHint(Boolean show, const AnsiString& text, TObject* object);
   void HideHint() { ActivateHint(false, AnsiString(), nullptr); }
   void UpdateHint(Boolean show, const AnsiString& text, TObject* object);
@@ -4270,8 +4282,11 @@ class TdxBarManager : public TComponent, public IdxBarDesigner, public IdxSkinSu
   Integer FFocusChangeLockCount = 0;
   Boolean FIsCustomizing = false;
   Boolean FOwnerFormActive = false;
-  [[maybe_unused]] Boolean FMaximizedMDIChild = false;
-  [[maybe_unused]] HWND FPrevActiveMDIChild = nullptr;
+  Boolean FMaximizedMDIChild = false;
+  HWND FPrevActiveMDIChild = nullptr;
+  void MergeMDIChildMenu(TdxBarManager* childManager, TdxBar* childMenu);
+  void UnmergeMDIChildMenu(TdxBarManager* childManager);
+  void AddSystemMenuItem(HWND child);
   // Counters and flags.
   Integer FLockUpdate = 0;
   TdxBarSubMenuControl* FChangedSubMenu = nullptr;
@@ -5137,8 +5152,12 @@ class TdxBarControl : public TCustomdxBarControl {
 
   // ---- The buttons of a maximized child at the end of the main menu (0 minimize, 1 restore,
   // 2 close); without such a child the manager's ShowCloseButton shows the close button alone.
-  // The platform has no child windows of that kind, so the system menu never shows.
-  virtual Boolean ShowsMDISystemMenu() { return false; }
+  // The main menu shows the three while the frame's active child is maximized and has a system
+  // menu.
+  virtual Boolean ShowsMDISystemMenu();
+  // A button the active child's system menu grays or disables (restore never is) neither lights
+  // up nor presses.
+  Boolean IsMDIButtonEnabled(Integer kind);
   Boolean HasMDIButtons();
   // The system menu-bar button size, a little smaller (width along a horizontal bar).
   TSize GetMDIButtonSize();

@@ -267,6 +267,8 @@ Boolean TdxBar::IsSizeGripVisible() const {
   if (!FControl || !FControl->HandleAllocated()) return true;
   // The grip sizes the form only from the form's own bottom edge.
   for (HWND window = FControl->GetHandle(); GetWindowLong(window, GWL_STYLE) & WS_CHILD;) {
+    // An MDI child is sized by its own frame.
+    if (auto* form = dynamic_cast<TCustomForm*>(FindControl(window)); form && form->GetFormStyle() == fsMDIChild) break;
     const HWND parent = ::GetParent(window);
     if (!parent) break;
     RECT bounds{}, client{};
@@ -618,7 +620,39 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
   }
   if (manager) manager->EndUpdate();
   if (!wasMerged && keepVisibility) bar->FVisibleBeforeMerge = bar->GetVisible();
-  bar->SetVisible(false);
+  bar->SetVisibleKeepingMDIBounds(false);
+}
+
+void TdxBar::AddMergedBarOnly(TdxBar* bar) {
+  if (!bar || bar == this || bar->FMergeTarget) return;
+  bar->FMergeTarget = this;
+  FMergedBars.push_back(bar);
+  bar->FVisibleBeforeMerge = bar->GetVisible();
+  bar->SetVisibleKeepingMDIBounds(false);
+}
+
+void TdxBar::SetVisibleKeepingMDIBounds(Boolean value) {
+  if (GetVisible() == value) return;
+  TdxBarManager* manager = GetBarManager();
+  auto* form = dynamic_cast<TCustomForm*>(manager ? manager->GetOwnerControl() : nullptr);
+  if (!form || form->GetFormStyle() != fsMDIChild || !form->HandleAllocated()) {
+    SetVisible(value);
+    return;
+  }
+  // The realignment that follows would take the form's recorded bounds for where its window is
+  // to go; the window stays where it is, and the bounds come back afterwards.
+  const TRect saved = form->GetBoundsRect();
+  RECT r{};
+  GetWindowRect(form->GetHandle(), &r);
+  if (HWND parent = ::GetParent(form->GetHandle())) MapWindowPoints(nullptr, parent, &r, 1);
+  form->UpdateBoundsRect(TRect{r.Left, r.Top, r.Right, r.Bottom});
+  try {
+    SetVisible(value);
+  } catch (...) {
+    form->UpdateBoundsRect(saved);
+    throw;
+  }
+  form->UpdateBoundsRect(saved);
 }
 
 void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
@@ -641,7 +675,7 @@ void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
     TdxBar* merged = *it;
     merged->FMergeTarget = nullptr;
     FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), merged), FMergedBars.end());
-    if (restoreVisibility) merged->SetVisible(merged->FVisibleBeforeMerge);
+    if (restoreVisibility) merged->SetVisibleKeepingMDIBounds(merged->FVisibleBeforeMerge);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarMDISystemMenu.h"
 #include "components/bars/dxBarNameEd.h"
 #include "components/bars/dxBarQuickControl.h"
 #include "components/bars/dxBarDrawing.h"
@@ -874,7 +875,7 @@ void TdxBarManager::UnmergeAll() {
     bar->UnmergeAllOf(nullptr, false);
   }
   for (TdxBar* bar : ownMerged)
-    if (FBars->IndexOf(bar) >= 0) bar->SetVisible(bar->GetVisibleBeforeMerge());
+    if (FBars->IndexOf(bar) >= 0) bar->SetVisibleKeepingMDIBounds(bar->GetVisibleBeforeMerge());
 }
 
 void TdxBarManager::RemergeAll() {
@@ -2259,15 +2260,94 @@ void TdxBarManager::KeepFloatingBarsInWorkArea() {
   }
 }
 
+namespace {
+
+// What the main menu does with a child's main menu when the child's state changes.
+enum TMDIMergeKind { mmkNone, mmkMerge, mmkUnmerge };
+
+}  // namespace
+
 void TdxBarManager::ActiveMDIChildChanged(HWND window) {
-  // The platform has no MDI: no frame ever has an active child.
+  HWND active = GetActiveMDIChildWindow();
+  const Boolean wasMaximized = FMaximizedMDIChild;
+  FMaximizedMDIChild = active && IsZoomed(active);
+  // Locked without holding the dock sites' drawing back: the frame shows the change at once.
+  ++FLockUpdate;
+  try {
+    if (active != FPrevActiveMDIChild) {
+      MDIStateChanged(1, FPrevActiveMDIChild);
+      MDIStateChanged(0, active);
+    } else if (wasMaximized != FMaximizedMDIChild) {
+      MDIStateChanged(2, active);
+    }
+  } catch (...) {
+    FPrevActiveMDIChild = active;
+    if (--FLockUpdate == 0 && !InDestruction()) UpdateBars();
+    throw;
+  }
+  Boolean changed = false;
+  for (Integer i = 0; i < GetBarCount(); ++i) changed = changed || GetBar(i)->GetChanged();
+  if (--FLockUpdate == 0 && changed && !InDestruction()) UpdateBars();
+  if (FMaximizedMDIChild && FMainMenuBar)
+    if (TCustomdxBarControl* control = FMainMenuBar->GetControl(); control && control->HandleAllocated())
+      PostMessage(control->GetHandle(), WM_DXBAR_REPAINT, 0, 0);
+  FPrevActiveMDIChild = active;
 }
 
 void TdxBarManager::MDIStateChanged(Integer state, HWND child) {
   if (!FMainMenuBar) return;
+  // The maximized child's system menu stands first on the main menu.
+  if (state != 1 && FMaximizedMDIChild) {
+    AddSystemMenuItem(child);
+  } else if (state == 1 || (state == 2 && !FMaximizedMDIChild)) {
+    for (Integer i = FInternalItems->GetCount() - 1; i >= 0; --i)
+      if (i < FInternalItems->GetCount()) FInternalItems->Get(i)->Free();
+    FInternalItems->Clear();
+  }
+  // The child's main menu joins the frame's while the child is maximized (always with
+  // AlwaysMerge) and leaves it when the child goes or is restored.
+  TMDIMergeKind kind = mmkNone;
+  if (state == 2 && FAlwaysMerge)
+    kind = mmkNone;
+  else if (state != 1 && (FAlwaysMerge || FMaximizedMDIChild))
+    kind = mmkMerge;
+  else if (state == 1 || (state == 2 && !FMaximizedMDIChild))
+    kind = mmkUnmerge;
+  TdxBarManager* childManager = child && IsWindow(child) ? FindBarManagerOfWindow(child) : nullptr;
+  if (childManager == this) childManager = nullptr;
+  TdxBar* childMenu = childManager ? childManager->GetMainMenuBarRaw() : nullptr;
+  if (childMenu && kind != mmkNone) {
+    if (kind == mmkMerge)
+      MergeMDIChildMenu(childManager, childMenu);
+    else
+      UnmergeMDIChildMenu(childManager);
+    if (FOnMerge) FOnMerge(this, childManager, kind == mmkMerge);
+  }
   struct {
     Integer State;
     HWND Child;
   } args{state, child};
   FHandlers[2]->InvokeAll(this, &args);
+}
+
+void TdxBarManager::MergeMDIChildMenu(TdxBarManager* childManager, TdxBar* childMenu) {
+  if (!FOnMenuMerge) {
+    FMainMenuBar->Merge(childMenu);
+    return;
+  }
+  // The program merges what it wants itself; the child's menu only counts as merged and hides.
+  FOnMenuMerge(this, childManager, true);
+  if (!childMenu->GetMergeTarget()) FMainMenuBar->AddMergedBarOnly(childMenu);
+}
+
+void TdxBarManager::UnmergeMDIChildMenu(TdxBarManager* childManager) {
+  std::vector<TdxBar*> merged;
+  for (Integer i = 0; i < FMainMenuBar->GetMergedBarCount(); ++i) merged.push_back(FMainMenuBar->GetMergedBar(i));
+  FMainMenuBar->UnmergeFrom(nullptr, false);
+  if (FOnMenuMerge) FOnMenuMerge(this, childManager, false);
+  for (TdxBar* bar : merged) bar->SetVisibleKeepingMDIBounds(bar->GetVisibleBeforeMerge());
+}
+
+void TdxBarManager::AddSystemMenuItem(HWND child) {
+  if (TSystemMenuSubItem* item = ::AddSystemMenuItem(this, child)) FInternalItems->AddUnique(item);
 }

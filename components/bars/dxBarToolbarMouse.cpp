@@ -24,6 +24,7 @@
 #include "platform/runtime/Math.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
+#include "platform/windowing/WinMenu.h"
 
 namespace {
 
@@ -1090,6 +1091,20 @@ constexpr WPARAM kMDIButtonCommands[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
 
 }  // namespace
 
+Boolean TdxBarControl::ShowsMDISystemMenu() {
+  TdxBarManager* manager = GetOwnerBarManager();
+  if (!IsMainMenu() || !manager || !manager->IsMDIChildMaximized()) return false;
+  HWND child = GetActiveMDIChildWindow();
+  return child && GetSystemMenu(child, FALSE);
+}
+
+Boolean TdxBarControl::IsMDIButtonEnabled(Integer kind) {
+  if (kind == 1 || !ShowsMDISystemMenu()) return kind >= 0 && kind <= 2;
+  HMENU menu = GetSystemMenu(GetActiveMDIChildWindow(), FALSE);
+  const UINT state = menu ? GetMenuState(menu, UINT(kMDIButtonCommands[kind]), MF_BYCOMMAND) : 0;
+  return state == UINT(-1) || !(state & (MF_GRAYED | MF_DISABLED));
+}
+
 Boolean TdxBarControl::HasMDIButtons() {
   if (ShowsMDISystemMenu()) return true;
   TdxBarManager* manager = GetOwnerBarManager();
@@ -1141,7 +1156,7 @@ TRect TdxBarControl::GetMDIButtonRect(Integer kind) {
 }
 
 Integer TdxBarControl::GetMDIButtonDrawState(Integer kind) {
-  // Without the system menu of a child there is nothing to gray a button out.
+  if (!IsMDIButtonEnabled(kind)) return 1;
   if (gMDIButtons.Toolbar != this) return 0;
   if (gMDIButtons.Pressing) return gMDIButtons.PressedKind == kind ? (gMDIButtons.Hot ? 4 : 3) : 0;
   return gMDIButtons.HotKind == kind ? 2 : 0;
@@ -1219,7 +1234,7 @@ void TdxBarControl::MDIButtonsChanged() {
 // A press on a button holds it down under the capture; a release over it runs it.
 Boolean TdxBarControl::PressMDIButton(const TPoint& point) {
   const Integer kind = InCustomizingMode() ? -1 : GetMDIButtonAtPos(point);
-  if (kind < 0) return false;
+  if (kind < 0 || !IsMDIButtonEnabled(kind)) return false;
   if (gMDIButtons.Toolbar && gMDIButtons.Toolbar != this) gMDIButtons.Toolbar->CancelMDIButtonPress(false);
   gMDIButtons = TMDIButtonTracking{this, true, kind, true, kind};
   SetMDIButtonPressed(true);
@@ -1237,7 +1252,10 @@ Boolean TdxBarControl::TrackMDIButtons(const TPoint& point) {
     }
     return true;
   }
-  if (HasMDIButtons() && !InCustomizingMode()) SetMDIButtonHot(GetMDIButtonAtPos(point));
+  if (HasMDIButtons() && !InCustomizingMode()) {
+    const Integer kind = GetMDIButtonAtPos(point);
+    SetMDIButtonHot(kind >= 0 && IsMDIButtonEnabled(kind) ? kind : -1);
+  }
   return false;
 }
 

@@ -2060,8 +2060,12 @@ Boolean IsFormActive(TCustomForm* form) {
   if (!form || !form->HandleAllocated()) return false;
   const HWND active = GetActiveWindow();
   if (form->GetHandle() == active) return true;
-  // There are no MDI frames here: an MDI child is never the main form's active child.
-  if (IsMDIChildForm(form)) return false;
+  // A child is active while its frame, the main form, is and the child is the frame's active one.
+  if (IsMDIChildForm(form)) {
+    TForm* mainForm = Application ? Application->GetMainForm() : nullptr;
+    return mainForm && mainForm->HandleAllocated() && mainForm->GetHandle() == active &&
+           mainForm->GetActiveMDIChild() == form;
+  }
   return FindTopLevelAncestorWindow(form->GetHandle()) == active;
 }
 

@@ -553,6 +553,22 @@ Boolean IsWindowInOwnerForm(TcxCustomPopupWindow* popup, HWND window) {
   return false;
 }
 
+// The click went to the frame of the MDI child the owner lies in: its client area, the frame
+// itself or a window on it, or another child of the frame.
+Boolean IsWindowInMDIFrame(TcxCustomPopupWindow* popup, HWND window) {
+  TCustomForm* form = OwnerFormOf(popup);
+  if (!form || !form->HandleAllocated() || !window) return false;
+  const HWND client = GetParent(form->GetHandle());
+  if (!client) return false;
+  if (window == client) return true;
+  for (Integer i = 0; Screen && i < Screen->GetFormCount(); ++i) {
+    TForm* frame = Screen->GetForm(i);
+    if (frame && frame->GetFormStyle() == fsMDIForm && frame->HandleAllocated() && frame->GetClientHandle() == client)
+      return IsSelfOrChildWindow(frame->GetHandle(), window);
+  }
+  return false;
+}
+
 // Whether the click may go on to its window; closes the popups it concerns.
 Boolean ProcessOutsideClick(HWND window, UINT message, const TPoint& point) {
   TPopupUnit& unit = Popups();
@@ -568,6 +584,16 @@ Boolean ProcessOutsideClick(HWND window, UINT message, const TPoint& point) {
     }
     auto* ownerForm = dynamic_cast<TcxCustomPopupWindow*>(OwnerFormOf(popup));
     if (!IsWindowInOwnerForm(popup, window) && !(ownerForm && !ownerForm->IsVisible())) {
+      // A click on the frame around the MDI child that owns the popup, or on another child of
+      // it, closes the popup too.
+      TCustomForm* parentForm = OwnerFormOf(popup);
+      if (parentForm && parentForm->GetFormStyle() == fsMDIChild && IsWindowInMDIFrame(popup, window)) {
+        TLinkGuard alive(popup);
+        pass = pass && !popup->ConsumesOutsideClick(window, message, point, shift);
+        if (alive.Alive()) popup->CloseUp();
+        i = alive.Alive() && popup->IsVisible() ? i + 1 : 0;
+        continue;
+      }
       ++i;
       continue;
     }

@@ -476,6 +476,14 @@ class TControl : public TComponent {
   virtual void SetBounds(Integer left, Integer top, Integer width, Integer height);
   TRect GetBoundsRect() const { return {FLeft, FTop, FLeft + FWidth, FTop + FHeight}; }
   void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  // Records the bounds without moving or sizing the window: only the values the control keeps
+  // change.
+  void UpdateBoundsRect(const TRect& r) {
+    FLeft = r.Left;
+    FTop = r.Top;
+    FWidth = r.Width();
+    FHeight = r.Height();
+  }
   virtual TRect GetClientRect();
   Integer GetClientWidth() { return GetClientRect().Right; }
   void SetClientWidth(Integer value);
