@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 
-#include "components/editors-more/cxEditDataRegisteredRepositoryItems.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
@@ -39,7 +38,28 @@ Integer CompareOrder(const Variant& a, const Variant& b) {
   }
 }
 
+TcxGridDefaultRepositoryItemLookup gGridDefaultRepositoryItemLookup = nullptr;
+
+// Text editing for every value type until the editor collection installs its lookup.
+class TcxGridFallbackTextRepositoryItem : public TcxEditRepositoryItem {
+  ORV_CLASS(TcxGridFallbackTextRepositoryItem, TcxEditRepositoryItem)
+ public:
+  explicit TcxGridFallbackTextRepositoryItem(TComponent* owner) : TcxEditRepositoryItem(owner) {}
+  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxTextEditProperties::StaticClass(); }
+};
+
+TcxEditRepositoryItem* GridFallbackTextRepositoryItem() {
+  // Kept to the end of the program: its text properties reach the locale format controller
+  // when freed, which static destruction may already have taken away.
+  static TcxGridFallbackTextRepositoryItem* item = new TcxGridFallbackTextRepositoryItem(nullptr);
+  return item;
+}
+
 }  // namespace
+
+void SetGridDefaultRepositoryItemLookup(TcxGridDefaultRepositoryItemLookup lookup) {
+  gGridDefaultRepositoryItemLookup = lookup;
+}
 
 // ==== Changes ===================================================================================
 
@@ -723,7 +743,8 @@ Boolean TcxGridItemDataBinding::IsValueTypeClassStored() {
 }
 
 TcxEditRepositoryItem* TcxGridItemDataBinding::GetDefaultRepositoryItem() {
-  return ValueTypeEditorRegistry()->ItemForValueType(GetValueTypeClass());
+  return gGridDefaultRepositoryItemLookup ? gGridDefaultRepositoryItemLookup(GetValueTypeClass())
+                                          : GridFallbackTextRepositoryItem();
 }
 
 // ==== Comparing dates by their grouping ranges ==================================================

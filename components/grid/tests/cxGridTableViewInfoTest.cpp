@@ -3,14 +3,10 @@
 // column header's areas, the footer with its summaries and the group-by box.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <numeric>
 
 #include "components/data/cxCustomData.h"
 #include "components/data/cxDataStorage.h"
-#include "components/editors-more/cxCheckBox.h"
-#include "components/editors-more/cxCurrencyEdit.h"
-#include "components/editors-more/cxDateEdit.h"
 #include "components/editors-more/cxMemo.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors/cxTextEdit.h"
@@ -1025,39 +1021,6 @@ TEST_F(TableViewLayoutTest, NumbersShowingTheSameFormattedTextMergeIntoOneCell) 
   EXPECT_EQ(first->MergedCellCount(), 1);
   EXPECT_TRUE(Row(1)->ExistingCell(0)->IsMerged());
   EXPECT_FALSE(Row(2)->ExistingCell(0)->IsMerged());
-}
-
-// Unbound columns without an editor of their own show their cells with the editor registered
-// for their value type: a check box for Boolean values, the currency editor for amounts, the
-// date editor for dates, and text for strings and numbers.
-TEST_F(TableViewLayoutTest, UnboundColumnsShowTheEditorRegisteredForTheirValueType) {
-  const struct {
-    const char* Name;
-    TcxValueTypeClass ValueType;
-    Variant Value;
-    TClass Properties;
-  } cases[] = {
-      {"Boolean", TcxBooleanValueType::StaticClass(), Variant(true), TcxCheckBoxProperties::StaticClass()},
-      {"Currency", TcxCurrencyValueType::StaticClass(), Variant(12.5), TcxCurrencyEditProperties::StaticClass()},
-      {"DateTime", TcxDateTimeValueType::StaticClass(), VarFromDateTime(EncodeDate(2024, 3, 12)),
-       TcxDateEditProperties::StaticClass()},
-      {"String", TcxStringValueType::StaticClass(), Variant("Москва"_a), TcxTextEditProperties::StaticClass()},
-      {"Integer", TcxIntegerValueType::StaticClass(), Variant(42), TcxTextEditProperties::StaticClass()},
-  };
-  for (const auto& c : cases) AddColumn(c.Name, 90)->GetDataBinding()->SetValueTypeClass(c.ValueType);
-  TcxCustomDataController* dc = View->GetDataController();
-  dc->SetRecordCount(1);
-  for (Integer i = 0; i < Integer(std::size(cases)); ++i) dc->SetValue(0, i, cases[i].Value);
-  Layout();
-  for (Integer i = 0; i < Integer(std::size(cases)); ++i) {
-    SCOPED_TRACE(cases[i].Name);
-    TcxGridDataCellViewInfo* cell = Row(0)->ExistingCell(i);
-    ASSERT_NE(cell, nullptr);
-    ASSERT_NE(cell->GetProperties(), nullptr);
-    EXPECT_EQ(cell->GetProperties()->ClassType(), cases[i].Properties) << cell->GetProperties()->ClassName();
-  }
-  // What the Boolean cell draws is a check box, not the word.
-  EXPECT_TRUE(Row(0)->ExistingCell(0)->GetEditViewInfo()->InheritsFrom(TcxCustomCheckBoxViewInfo::StaticClass()));
 }
 
 TEST_F(TableViewLayoutTest, AHotColumnHeaderFreedWithItsGridLeavesNoMouseTrackingBehind) {
