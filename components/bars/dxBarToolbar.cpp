@@ -81,9 +81,11 @@ Boolean IsRehoming(TdxBarControl* control) {
 // Toolbar windows whose window was destroyed from outside. They cannot go while the window is
 // being destroyed (calls on them are still running, and the system has messages left for the
 // window), so they are freed on the next timer tick; one their parent freed meanwhile is skipped.
+// Never freed: a program that ends before the next tick still holds its links here, and the
+// object-link machinery may already be gone when statics are destroyed.
 std::vector<TcxObjectLink*>& OrphanedBarControls() {
-  static std::vector<TcxObjectLink*> list;
-  return list;
+  static auto* list = new std::vector<TcxObjectLink*>;
+  return *list;
 }
 
 UINT_PTR gOrphanTimer = 0;
