@@ -12,6 +12,7 @@
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/bars/tests/MDIFrameFixture.h"
+#include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
