@@ -408,6 +408,14 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
     return dsErrNone;
   }
   if (FBlock.empty()) ResetBlock();
+  if (FKeptUnread && n >= FKeptFirst && n <= FKeptHeld) {
+    // A reader takes n from the block it holds, which no read of this handle holds: what the file
+    // gives now stands for it only when the file was not written since that block was read. Else
+    // the fresher record may stop a walk where the reader's does not, and where a reader's block
+    // lies is no longer known.
+    orv::TFileStamp now;
+    if (!(FFile->GetStamp(now) && now.SameFileState(FKeptUnreadStamp))) FUnknownReaderBlock = true;
+  }
   const Integer first = direction == dirForward ? n : std::max(1, n - FBlockCapacity + 1);
   Integer records = direction == dirForward ? std::max(FBlockCapacity, readAhead) : FBlockCapacity;
   if (skipping && direction == dirForward && FBlockOperation == FOperation && FBlockCount > 0 &&
@@ -515,9 +523,12 @@ Byte TDsCustomHandle::Step(Byte* buffer, orv::TDsRecordInfo* info, TDirection di
         if (HiddenStillHolds()) {
           FCursor = 0;
           // A walk back reading them would end holding the block of BufferRecords at the first
-          // record, read now: the records it kept before are not taken again.
+          // record, read now: the records it kept before are not taken again. Passed unread, that
+          // block holds the file as it stands under the stamp the hidden records were found with.
           FBlockCount = 0;
           SetKept(1, FileRecordsNow());
+          FKeptUnread = true;
+          FKeptUnreadStamp = FHiddenStamp;
         } else {
           ForgetHidden();
           hidden = 0;

@@ -1109,6 +1109,41 @@ TEST(DsDbfHandle, AWalkBackOverTheRecordsFoundHiddenLeavesNoStaleBlockBehind) {
 }
 
 
+// One record per block. A step back from R2 into the deleted R1 leaves the block of R1 as the
+// step read it; another program recalls R1, and the walk from the first record reads it again
+// and stops there; a reader holding its block would have passed R1 and read R2. The other program
+// renames R1: read again where it stands, R1 shows the new name, not the one the walk read.
+TEST(DsDbfHandle, ARecordRecalledAfterAStepBackIntoTheDeletedOnesShowsItsNewName) {
+  TMemTable t(Table(3, {1}), 1);
+  ASSERT_EQ(t.Handle->GetStatus(), dsErrNone);
+  t.Handle->First();
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R2");
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 1);
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrBeginOfFile);
+  Byte* first = t.File->Bytes.data() + kHeaderSize;
+  first[0] = ' ';
+  t.Handle->First();
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  ASSERT_EQ(t.Name(), "R1");
+  std::memcpy(first + 1, "X1", 2);
+  const struct {
+    const char* what;
+    Integer at;
+    Byte (*read)(TMemTable&);
+  } reads[] = {
+      {"GetCurrent", 1, [](TMemTable& m) { return m.Handle->GetCurrent(m.Buffer.data()); }},
+      {"GetPrior", 2, [](TMemTable& m) { return m.Handle->GetPrior(m.Buffer.data()); }},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.what);
+    t.Handle->GoTo(r.at);
+    ASSERT_EQ(r.read(t), dsErrNone);
+    EXPECT_EQ(t.Name(), "X1");
+  }
+}
+
+
 
 // An append after a walk that passed over records found hidden: the block of BufferRecords the
 // walk kept (10 to 12) is full, so the appended record starts a block of its own, and the steps

@@ -1122,6 +1122,41 @@ TEST_F(DsDbfTableFiles, ATownRenamedAfterAnotherProgramDeletedTheFirstBlockShows
   }
 }
 
+// One town per block, the first town deleted. The table walks back from its last town to the
+// second and steps back again (nothing before it); another program recalls the first town, and the table, sent to its first
+// town, shows it; the other program renames it; the user starts an edit and cancels it: the town
+// is read again and shows its new name, not the one read when the table went there.
+TEST_F(DsDbfTableFiles, ATownAnotherProgramRecalledAndRenamedShowsItsNewNameAfterACancelledEdit) {
+  std::vector<dbftest::TTownRow> towns = ManyTowns(3);
+  towns[0].Deleted = true;
+  auto dm = Open(dbftest::TownTableBytes(towns));
+  TDsDbfTable* t = dm->tblOrvane;
+  t->Close();
+  t->SetBufferRecords(1);
+  t->Open();
+  // The walk learns that the first town is hidden only once the file's clock can tell a later
+  // write from the one that made the file.
+  for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t->First();
+  ASSERT_EQ(t->GetRecNo(), 2);
+  ASSERT_EQ(t->GetHandle()->GetKnownHidden(), 1);
+  t->Last();
+  t->Prior();
+  ASSERT_EQ(t->GetRecNo(), 2);
+  t->Prior();
+  ASSERT_TRUE(t->GetBOF());
+  const std::string path = Path("ORVANE.DBF");
+  ASSERT_TRUE(WriteByAnotherProcess(path, TownOffset(1), " "));
+  t->First();
+  ASSERT_EQ(t->GetRecNo(), 1);
+  ASSERT_TRUE(RenameByAnotherProcess(path, 1));
+  t->Edit();
+  t->Cancel();
+  EXPECT_EQ(t->GetRecNo(), 1);
+  EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
+}
+
 // A process that writes `bytes` into the FIFO at `path` and ends (or gives up after a while
 // when nobody opens the FIFO); its id.
 pid_t FeedFifo(const std::string& path, const std::vector<Byte>& bytes) {
