@@ -41,11 +41,14 @@ bool DsSameName(std::string_view a, std::string_view b) {
 namespace orv {
 
 std::unique_ptr<TDsDiskFile> TDsDiskFile::Open(const AnsiString& fileName, Word mode) {
-  const Integer handle = FileOpen(fileName, mode);
+  // A FIFO is opened without waiting for its writer, and read waiting for it a while at most.
+  const bool fifo = FileIsFifo(fileName);
+  const Integer handle = fifo ? FileOpenFifo(fileName, mode & 0xF0) : FileOpen(fileName, mode);
   if (handle < 0) return nullptr;
   std::unique_ptr<TDsDiskFile> file(new TDsDiskFile(handle));
+  file->FFifo = fifo;
   // A pipe or FIFO has no position to ask for.
-  if (FileSeek(handle, 0, FILE_CURRENT) < 0 && LastFailureWasUnseekable()) file->FSeekable = false;
+  if (fifo || (FileSeek(handle, 0, FILE_CURRENT) < 0 && LastFailureWasUnseekable())) file->FSeekable = false;
   return file;
 }
 
@@ -59,30 +62,36 @@ bool TDsDiskFile::Seek(Int64 position) {
 
 Int64 TDsDiskFile::GetSize() {
   if (FSeekable) return FileSize(FHandle);
-  return TakeWhole() ? Int64(FWhole.size()) : -1;
+  return Fill(std::numeric_limits<Int64>::max()) ? Int64(FWhole.size()) : -1;
 }
 
 bool TDsDiskFile::GetStamp(TFileStamp& stamp) { return FileGetStamp(FHandle, stamp); }
 
-bool TDsDiskFile::TakeWhole() {
-  if (FWholeRead) return !FWholeFailed;
-  FWholeRead = true;
+void TDsDiskFile::SetWholeSize(Int64 bytes) { FWholeSize = bytes; }
+
+bool TDsDiskFile::Fill(Int64 upTo) {
   // A pipe gives its bytes once, in sequence, as its writer writes them, up to the writer's end.
+  // A FIFO's writer may not come, or may keep it open after the last byte: a FIFO is read up to
+  // the whole size once that is reached and nothing more is there, or up to a wait for the next
+  // bytes that brings none.
   constexpr Integer kPiece = 1 << 16;
-  for (;;) {
+  constexpr Integer kFifoWaitMs = 5000;
+  while (!FWholeRead && Int64(FWhole.size()) < upTo) {
     const std::size_t held = FWhole.size();
+    const bool whole = FWholeSize >= 0 && Int64(held) >= FWholeSize;
     FWhole.resize(held + std::size_t(kPiece));
-    const Integer got = FileRead(FHandle, FWhole.data() + held, kPiece);
+    const Integer got = FFifo ? FileReadWithin(FHandle, FWhole.data() + held, kPiece, whole ? 0 : kFifoWaitMs)
+                              : FileRead(FHandle, FWhole.data() + held, kPiece);
     FWhole.resize(held + std::size_t(std::max(got, 0)));
-    if (got < 0) {
-      FWholeFailed = true;
+    if (got == kNothingWithin || got == 0 || (!FFifo && got >= 0 && got < kPiece)) {
+      FWholeRead = true;
+    } else if (got < 0) {
+      FWholeRead = FWholeFailed = true;
       std::vector<Byte>().swap(FWhole);
-      return false;
     }
-    if (got < kPiece) break;
   }
-  FWhole.shrink_to_fit();
-  return true;
+  if (FWholeRead && !FWholeFailed) FWhole.shrink_to_fit();
+  return !FWholeFailed;
 }
 
 Integer TDsDiskFile::Read(void* buffer, Integer count) {
@@ -93,7 +102,7 @@ Integer TDsDiskFile::Read(void* buffer, Integer count) {
     if (done < 0 && LastFailureWasUnseekable()) FSeekable = false;
   }
   if (!FSeekable) {
-    if (!TakeWhole()) return -1;
+    if (!Fill(FPosition + count)) return -1;
     const Int64 left = std::max<Int64>(Int64(FWhole.size()) - FPosition, 0);
     done = Integer(std::min<Int64>(count, left));
     if (done > 0) std::memcpy(buffer, FWhole.data() + FPosition, std::size_t(done));

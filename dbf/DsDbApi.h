@@ -43,6 +43,10 @@ class IDsFile {
   // The size of the file in bytes; -1 when the file cannot tell (then nothing that the size
   // bounds, such as a memo, can be read from it).
   virtual Int64 GetSize() { return -1; }
+  // The size the file's own header gives it. A file read in sequence as its writer gives it takes
+  // no more once it holds that much and nothing more is there at once: a writer that keeps it
+  // open after the last byte does not hold the reader. The default ignores it.
+  virtual void SetWholeSize(Int64 /*bytes*/) {}
   // How the file stands now, so that what was read from it can be known to hold still: false
   // when the file cannot tell. A file only this process writes (the default) has one settled
   // stamp for ever.
@@ -59,7 +63,9 @@ class IDsFile {
 // bytes as they stand at that moment, what other handles and other programs wrote included, and a
 // file another program cut short gives the bytes it still holds. A file that has no positions (a
 // pipe or FIFO) is read whole, to its end, at the first read or the first question of its size,
-// and then read from memory at any position; it cannot be written.
+// and then read from memory at any position; it cannot be written. A FIFO opens without waiting
+// for its writer, and its reads wait for the next bytes a few seconds at most: a FIFO nobody
+// writes, or whose writer keeps it open short of the whole size, ends there.
 class TDsDiskFile : public IDsFile {
  public:
   // Opens an existing file with an open mode of FileSystem.h (access or'ed with sharing);
@@ -74,19 +80,23 @@ class TDsDiskFile : public IDsFile {
   Integer Write(const void* buffer, Integer count) override;
   Int64 GetSize() override;
   bool GetStamp(orv::TFileStamp& stamp) override;
+  void SetWholeSize(Int64 bytes) override;
 
  private:
   explicit TDsDiskFile(Integer handle) : FHandle(handle) {}
-  // For a file that has no positions: reads it to its end once; false when that read failed.
-  bool TakeWhole();
+  // For a file that has no positions: reads on until it holds `upTo` bytes or its end; false when
+  // a read failed.
+  bool Fill(Int64 upTo);
 
   Integer FHandle;
   Int64 FPosition = 0;
-  // Whether the file takes positioned calls; for one that does not, its bytes and whether they
-  // were read (a read that failed leaves none).
+  // Whether the file takes positioned calls; for one that does not, the bytes read so far,
+  // whether its end was read (a read that failed leaves none), and the size its header gives.
   bool FSeekable = true;
+  bool FFifo = false;
   bool FWholeRead = false;
   bool FWholeFailed = false;
+  Int64 FWholeSize = -1;
   std::vector<Byte> FWhole;
 };
 

@@ -1086,6 +1086,7 @@ Byte TDbfHeader::Read() {
   // A count past the records the file holds (a writer stopped in the middle of an append, or a
   // header size past the end of the file) would let reading forward, reading backward and the
   // count disagree: the records that are there are the table.
+  file->SetWholeSize(Int64(headerSize) + Int64(GetRecordCount()) * GetRecordSize());
   const Int64 fileSize = file->GetSize();
   if (fileSize >= 0) {
     const Int64 held = fileSize > headerSize ? (fileSize - headerSize) / GetRecordSize() : 0;

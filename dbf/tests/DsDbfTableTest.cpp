@@ -1230,6 +1230,63 @@ TEST_F(DsDbfTableFiles, ATableInAFifoThatEndsInsideItsHeaderIsRefused) {
   }
 }
 
+// A FIFO's writer that gives the table and keeps the FIFO open, as a program that hands tables
+// over one after another does, until it is ended (or after a while); its id.
+pid_t HoldFifo(const std::string& path, const std::vector<Byte>& bytes) {
+  const pid_t writer = fork();
+  if (writer == 0) {
+    alarm(60);
+    const int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) _exit(1);
+    for (;;) pause();
+  }
+  return writer;
+}
+
+// Ends a writer process the test started, whatever it is doing.
+void EndWriter(pid_t writer) {
+  int status = 0;
+  if (waitpid(writer, &status, WNOHANG) == 0) {
+    kill(writer, SIGKILL);
+    waitpid(writer, &status, 0);
+  }
+}
+
+// A table in a FIFO whose writer keeps it open after the table, and a FIFO no writer opens: the
+// open ends, with the towns or with "Cannot read file". It runs in a process of its own that the
+// system ends after a while, so that an open that never ends fails the test rather than holding it.
+TEST_F(DsDbfTableFiles, ATableInAFifoOpensWhetherItsWriterKeepsItOpenOrNeverComes) {
+  const struct {
+    const char* what;
+    bool writer;
+  } cases[] = {{"the writer keeps it open", true}, {"no writer", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fifo = Path("ORVANE.DBF");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = c.writer ? HoldFifo(fifo, dbftest::TownTableBytes()) : 0;
+    const pid_t reader = fork();
+    if (reader == 0) {
+      alarm(40);
+      TDataModule dm;
+      AnsiString error;
+      const bool opened = dm.Create(Dir, &error);
+      if (!c.writer) _exit(opened ? 2 : error == "Cannot read file" ? 0 : 3);
+      if (!opened) _exit(3);
+      const Ids all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15};  // 10 is deleted
+      _exit(dm.tblOrvane->GetRecordCount() == 15 && IdsForward(dm.tblOrvane) == all ? 0 : 4);
+    }
+    ASSERT_GT(reader, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    if (writer > 0) EndWriter(writer);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the open did not end; signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "exit " << WEXITSTATUS(status) << " (2: opened, 3: refused otherwise, 4: other towns)";
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+  }
+}
+
 // A search whose filter no town passes, and a town written before the table is walked: the walk
 // finds it, whether the table itself appended it or the program's other table object rewrote a
 // town (then refreshed, or far enough into a large table that the read-ahead block no longer

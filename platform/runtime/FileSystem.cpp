@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +223,28 @@ Integer orv::FileWriteAt(Integer handle, const void* buffer, Integer count, Int6
 }
 
 bool orv::LastFailureWasUnseekable() { return gLastError == ESPIPE; }
+
+Integer orv::FileOpenFifo(const AnsiString& fileName, Cardinal shareMode) {
+  return OpenLocked(fileName, O_RDONLY | O_NONBLOCK, LockFor(shareMode));
+}
+
+Integer orv::FileReadWithin(Integer handle, void* buffer, Integer count, Integer waitMs) {
+  if (count <= 0) return 0;
+  for (;;) {
+    // A FIFO no writer has opened yet reports nothing: the wait is for a writer and its bytes.
+    pollfd ready{handle, POLLIN, 0};
+    const int r = ::poll(&ready, 1, std::max(waitMs, 0));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Fail();
+    }
+    if (r == 0) return kNothingWithin;
+    const ssize_t n = ::read(handle, buffer, std::size_t(count));
+    if (n >= 0) return Integer(n);
+    if (errno == EINTR || errno == EAGAIN) continue;
+    return Fail();
+  }
+}
 
 bool orv::FileIsFifo(const AnsiString& fileName) {
   struct stat st;

@@ -61,6 +61,15 @@ bool LastFailureWasUnseekable();
 // Whether the named file is a FIFO: opened for writing, its reader becomes a writer of it too,
 // and a read then waits for ever for bytes nobody else gives.
 bool FileIsFifo(const AnsiString& fileName);
+// Opens a FIFO for reading without waiting for a writer to open it too (an open that waits would
+// never end when none comes); -1 on failure. Its reads go through FileReadWithin.
+Integer FileOpenFifo(const AnsiString& fileName, Cardinal shareMode);
+// What a FIFO opened by FileOpenFifo gives, up to `count` bytes, waiting at most `waitMs`
+// milliseconds for the first of them: the bytes read; 0 at its end (the writers that came closed
+// it); -1 on failure; kNothingWithin when nothing came in that time (no writer yet, or one that
+// keeps the FIFO open and gives no more).
+inline constexpr Integer kNothingWithin = -2;
+Integer FileReadWithin(Integer handle, void* buffer, Integer count, Integer waitMs);
 // The size of an open file, or -1.
 Int64 FileSize(Integer handle);
 // Cuts or extends (with zeros) an open file to `size` bytes.
