@@ -104,6 +104,12 @@ function(orv_module name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} orv_source_dir ${M_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     orv_unity(${name}_tests)
+    # A release build compiles the tests themselves at -O1: the libraries they test keep -O2, and
+    # g++'s warnings that need the optimiser's flow analysis (maybe-uninitialized and the like)
+    # still see the tests' code, while a test batch (gtest's macros, fixtures, tables of cases)
+    # compiles in less than half the time -O2 takes; the tests' own code is never the hot part of
+    # a run.
+    target_compile_options(${name}_tests PRIVATE $<$<CONFIG:Release>:-O1>)
     if(ORV_TEST_SHARDS GREATER 0)
       # A few processes per executable instead of one per case: under the sanitizers a process's
       # start and leak check cost more than most cases.
