@@ -501,8 +501,11 @@ int MenuItemHeight(TMenuItem* item, int fontHeight, TCustomImageList* images) {
 }
 
 // An item's picture with its top-left at (x, y): the menu's image, or the item's bitmap with its
-// bottom-left colour transparent; a disabled item's embossed, as the image list draws it.
+// bottom-left colour transparent; a disabled item's embossed, as the image list draws it. The
+// canvas selects its own font, brush and background mode into the menu's DC, so the DC is saved
+// and put back: the captions after a picture keep the menu font on a transparent ground.
 void DrawItemPicture(HDC dc, TMenuItem* item, TCustomImageList* images, int x, int y) {
+  const int saved = SaveDC(dc);
   TCanvas canvas;
   canvas.SetHandle(dc);
   if (ShowsListImage(item, images)) {
@@ -515,6 +518,7 @@ void DrawItemPicture(HDC dc, TMenuItem* item, TCustomImageList* images, int x, i
     one->Draw(&canvas, x, y, 0, item->GetEnabled());
   }
   canvas.SetHandle(nullptr);
+  RestoreDC(dc, saved);
 }
 
 void PaintLevel(TLevel& level, HDC dc) {

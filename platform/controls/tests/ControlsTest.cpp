@@ -529,6 +529,53 @@ TEST_F(ControlsTest, AMenuItemsBitmapShowsInTheMenuDisabledEmbossed) {
   EXPECT_GT(has(rows[1], ColorToRGB(clBtnHighlight)), 0);
 }
 
+// Drawing an item's picture leaves the menu's font and transparent ground to the captions after
+// it: the same menu looks the same right of its picture column with or without a picture.
+TEST_F(ControlsTest, CaptionsBelowAPictureKeepTheMenuFontAndGround) {
+  MakeForm();
+  TProbe* p = Add<TProbe>(10, 10, 30, 20);
+  std::unique_ptr<TBitmap, orv::FreeDeleter> picture(new TBitmap);
+  picture->SetSize(8, 8);
+  picture->GetCanvas()->GetBrush()->SetColor(clLime);
+  picture->GetCanvas()->FillRect(TRect{0, 0, 8, 8});
+  picture->GetCanvas()->GetBrush()->SetColor(clRed);
+  picture->GetCanvas()->FillRect(TRect{2, 2, 6, 6});
+  std::vector<orv::TSurface> shots;
+  for (int withPicture = 0; withPicture < 2; ++withPicture) {
+    auto* menu = new TPopupMenu(Form.get());
+    for (const char* caption : {"&Open", "Save &As...", "&Close"}) {
+      auto* item = new TMenuItem(Form.get());
+      item->SetCaption(caption);
+      menu->GetItems()->Add(item);
+    }
+    if (withPicture) menu->GetItems()->GetItem(0)->SetBitmap(picture.get());
+    menu->GetItems()->GetItem(2)->SetEnabled(false);
+    p->SetPopupMenu(menu);
+    Run();
+    int step = 0;
+    orv::headless::SetIdleHandler([&] {
+      if (step++ > 0) return false;
+      HWND window = FindWindow(kPopupMenuClassName, nullptr);
+      EXPECT_NE(window, nullptr);
+      if (!window) return false;
+      shots.push_back(orv::headless::CaptureWindow(window));
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    });
+    orv::headless::Click(115, 115, 1);
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+  }
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_EQ(shots[0].Width(), shots[1].Width());
+  ASSERT_EQ(shots[0].Height(), shots[1].Height());
+  int differ = 0;
+  for (int y = 0; y < shots[0].Height(); ++y)
+    for (int x = 24; x < shots[0].Width(); ++x)
+      if ((shots[0].Pixel(x, y) & 0xFFFFFF) != (shots[1].Pixel(x, y) & 0xFFFFFF)) ++differ;
+  EXPECT_EQ(differ, 0) << "caption pixels that change when the first item shows a picture";
+}
+
 TEST_F(ControlsTest, ContextMenuPopsUpAndRunsTheChosenItem) {
   MakeForm();
   TProbe* p = Add<TProbe>(10, 10, 30, 20);
