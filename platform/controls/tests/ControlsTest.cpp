@@ -648,7 +648,10 @@ TEST_F(ControlsTest, HintsShowAfterThePauseAndGoWithTheMouse) {
   orv::headless::MouseMove(115, 115);
   Run();
   EXPECT_EQ(Application->GetHint(), "Найти города по координатам"_a);
-  EXPECT_EQ(Application->GetHintWindow(), nullptr);
+  // The application keeps its hint window once made (an earlier test may have made it): before
+  // the pause none shows.
+  THintWindow* early = Application->GetHintWindow();
+  EXPECT_TRUE(early == nullptr || !IsWindowVisible(early->GetHandle()));
   orv::headless::AdvanceTime(Application->GetHintPause() + 10);
   Run();
   THintWindow* hint = Application->GetHintWindow();
