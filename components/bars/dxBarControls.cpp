@@ -1043,6 +1043,9 @@ void TCustomdxBarControl::SetActive(Boolean value) {
   }
   if (gActiveBarControl == this) gActiveBarControl = FPreviousActive;
   if (gActiveBarControl && (!IsAlive(gActiveBarControl) || !gActiveBarControl->FActive)) gActiveBarControl = nullptr;
+  // The keyboard's hold ends with the chain it held: a window activated later by other means
+  // (a popup the program opens) must not be taken for one the keyboard activated.
+  if (!gActiveBarControl) GetBarNavigationController()->LeaveNavigationMode();
 }
 
 void TCustomdxBarControl::ActivateWithItem(TdxBarItemControl* control) {

@@ -363,4 +363,44 @@ TEST_F(BarControlWindowTest, APressOnAToolbarOutsideTheActiveChainIsDropped) {
   Run();
 }
 
+// The keyboard's hold on the main menu ends with the Escape that leaves it: a "More Buttons"
+// popup of another toolbar activated afterwards is no window the keyboard took, and a press on
+// the toolbar under it is dropped as ever, the popup staying active.
+TEST_F(BarControlWindowTest, APressOutsideTheActiveChainIsDroppedAfterTheKeyboardLeftTheMainMenu) {
+  Manager->SetStyle(bmsOffice11);
+  Build();
+  Manager->BeginUpdate();
+  TdxBar* mainMenu = Manager->AddToolbar(true);
+  auto* program = NewItem<TdxBarSubItem>("&Program");
+  program->GetItemLinks()->AddItem(NewItem<TdxBarButton>("Quit"));
+  mainMenu->GetLinks()->AddItem(program);
+  mainMenu->SetVisible(true);
+  Manager->EndUpdate();
+  Run();
+  ASSERT_NE(mainMenu->GetControl(), nullptr);
+  auto* toolbar = dynamic_cast<TdxBarControl*>(Window());
+  ASSERT_NE(toolbar, nullptr);
+  orv::headless::PressKey(VK_F10);
+  Run();
+  ASSERT_TRUE(mainMenu->GetControl()->IsActive());
+  orv::headless::PressKey(VK_ESCAPE);
+  Run();
+  ASSERT_FALSE(mainMenu->GetControl()->IsActive());
+  ASSERT_TRUE(toolbar->IsMarkVisible());
+  toolbar->SetMarkState(2);
+  Run();
+  TdxBarQuickControl* popup = toolbar->GetQuickControl();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_GT(popup->GetViewInfoCount(), 0);
+  popup->ActivateWithItem(popup->GetViewInfoControl(0));
+  ASSERT_TRUE(popup->IsActive());
+  PressAndRelease(1);
+  EXPECT_EQ(Hold->ControlClicks, 0);
+  EXPECT_FALSE(toolbar->IsActive());
+  ASSERT_TRUE(TCustomdxBarControl::IsAlive(popup));
+  EXPECT_TRUE(popup->IsActive());
+  popup->Close();
+  Run();
+}
+
 }  // namespace
