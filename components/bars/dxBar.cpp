@@ -122,13 +122,6 @@ TCustomdxBarControl* ActiveBarControl() {
 
 Boolean IsChildWindow(HWND window) { return (GetWindowLong(window, GWL_STYLE) & WS_CHILD) != 0; }
 
-void TParentWindowWalk::Next() {
-  if (!FWindow) return;
-  FPassed.push_back(FWindow);
-  FWindow = GetParent(FWindow);
-  if (std::find(FPassed.begin(), FPassed.end(), FWindow) != FPassed.end()) FWindow = nullptr;
-}
-
 }  // namespace orv::dxbar_internal
 
 using namespace orv::dxbar_internal;
@@ -900,8 +893,8 @@ TWinControl* FindControlOfChildWindow(HWND window) {
 }
 
 TWinControl* FindVCLControlOfWindow(HWND window) {
-  for (; window; window = GetParent(window))
-    if (TWinControl* control = FindControl(window)) return control;
+  for (TParentWindowWalk walk(window); HWND w = walk.Window(); walk.Next())
+    if (TWinControl* control = FindControl(w)) return control;
   return nullptr;
 }
 

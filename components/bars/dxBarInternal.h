@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "platform/windowing/WindowWalk.h"
 
 namespace orv::dxbar_internal {
 
@@ -17,22 +18,8 @@ constexpr UINT WM_DXBAR_REPAINT = 0x8065;
 TCustomdxBarControl* ActiveBarControl();
 Boolean IsChildWindow(HWND window);
 
-// The windows met going up from a window with GetParent (its parent windows and, from a popup
-// window on, their owners), each once. A program may make two windows owners of each other, or a
-// window its own owner; the walk then ends where it would come back to a window it passed.
-//   for (TParentWindowWalk walk(window); HWND w = walk.Window(); walk.Next()) ...
-class TParentWindowWalk {
- public:
-  explicit TParentWindowWalk(HWND window) : FWindow(window) {}
-  // The window reached; nil once the walk has ended.
-  HWND Window() const { return FWindow; }
-  // Goes up one window.
-  void Next();
-
- private:
-  HWND FWindow;
-  std::vector<HWND> FPassed;
-};
+// The walk up a window's parents and owners that ends where windows own each other.
+using orv::TParentWindowWalk;
 // Forgets that a bare Alt or F10 went down: its key-up then starts no keyboard navigation.
 void ClearAltAlone();
 // Whether a bare Alt or F10 went down and nothing else came since.

@@ -21,6 +21,7 @@
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
 #include "platform/windowing/UtilWindow.h"
+#include "platform/windowing/WindowWalk.h"
 
 // ==== Unit state ==============================================================================
 
@@ -643,8 +644,8 @@ Boolean IsPrintableOrBackspace(char ch) { return Byte(ch) >= 32 || ch == 8; }
 Boolean IsPrintableChar(char ch) { return Byte(ch) >= 32; }
 
 Boolean IsWindowAncestor(HWND ancestor, HWND window) {
-  if (!ancestor) return false;
-  for (HWND w = window ? GetParent(window) : nullptr; w; w = GetParent(w))
+  if (!ancestor || !window) return false;
+  for (orv::TParentWindowWalk walk(GetParent(window)); HWND w = walk.Window(); walk.Next())
     if (w == ancestor) return true;
   return false;
 }

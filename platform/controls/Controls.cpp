@@ -12,6 +12,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/ImgList.h"
 #include "platform/windowing/User.h"
+#include "platform/windowing/WindowWalk.h"
 
 using namespace orv::controls_internal;
 
@@ -86,9 +87,9 @@ TWinControl* FindControl(HWND handle) {
 }
 
 TControl* FindDragTarget(TPoint pos, bool allowDisabled) {
-  HWND window = WindowFromPoint(pos);
   TWinControl* control = nullptr;
-  while (window && !(control = FindControl(window))) window = GetParent(window);
+  for (orv::TParentWindowWalk walk(WindowFromPoint(pos)); walk.Window() && !control; walk.Next())
+    control = FindControl(walk.Window());
   if (!control) return nullptr;
   TControl* result = control;
   TControl* child = control->ControlAtPos(control->ScreenToClient(pos), allowDisabled);
@@ -145,9 +146,9 @@ namespace {
 // The dock site under the screen point that takes the client: the innermost window control with
 // DockSite whose influence rectangle holds the point; never the client or one of its children.
 TWinControl* FindDockSite(TControl* client, TPoint p) {
-  HWND window = WindowFromPoint(p);
   TWinControl* control = nullptr;
-  while (window && !(control = FindControl(window))) window = GetParent(window);
+  for (orv::TParentWindowWalk walk(WindowFromPoint(p)); walk.Window() && !control; walk.Next())
+    control = FindControl(walk.Window());
   for (; control; control = control->GetParent()) {
     if (!control->GetDockSite() || control == client) continue;
     auto* clientWin = dynamic_cast<TWinControl*>(client);

@@ -14,6 +14,7 @@
 #include "platform/windowing/Backend.h"
 #include "platform/windowing/User.h"
 #include "platform/windowing/WinIcon.h"
+#include "platform/windowing/WindowWalk.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -1205,8 +1206,11 @@ bool TApplication::IsKeyMsg(MSG& msg) {
   }
   HWND window = GetCapture();
   if (!window) {
-    window = msg.hwnd;
-    while (window && !FindControl(window)) window = GetParent(window);
+    // The first window up from the message's that belongs to a control; windows a program made
+    // owners of each other end the walk without one.
+    window = nullptr;
+    for (orv::TParentWindowWalk walk(msg.hwnd); walk.Window() && !window; walk.Next())
+      if (FindControl(walk.Window())) window = walk.Window();
     if (!window) window = msg.hwnd;
   } else if (!FindControl(window)) {
     return false;

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/windowing/WindowInternal.h"
+#include "platform/windowing/WindowWalk.h"
 
 namespace orv::win {
 
@@ -606,6 +607,13 @@ HWND GetAncestor(HWND window, UINT flags) {
     }
     default: return nullptr;
   }
+}
+
+void orv::TParentWindowWalk::Next() {
+  if (!FWindow) return;
+  FPassed.push_back(FWindow);
+  FWindow = GetParent(FWindow);
+  if (std::find(FPassed.begin(), FPassed.end(), FWindow) != FPassed.end()) FWindow = nullptr;
 }
 
 HWND GetWindow(HWND window, UINT command) {

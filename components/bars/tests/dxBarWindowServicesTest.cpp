@@ -21,6 +21,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/Graphics.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RawWindows.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Backend.h"
@@ -459,6 +461,27 @@ TEST_F(BarWindowServicesTest, AWindowsParentsAndOwnersAreFoundAndFormsThatOwnEac
   }
   // The other form goes first: the program takes it off as the owner of the bars' form.
   SetWindowLongPtr(form, GWLP_HWNDPARENT, 0);
+}
+
+// A calling program asks for the control a window belongs to: a window inside a bar belongs to
+// the bar's control; two popup windows of the program's own that it made owners of each other
+// belong to none, and the answer comes (asked in a copy of the test process with a deadline, so
+// a walk that does not end fails instead of hanging).
+TEST_F(BarWindowServicesTest, TheControlOfAWindowIsFoundAndWindowsThatOwnEachOtherHaveNone) {
+  TdxBarControl* bar = DockedToolbar();
+  EXPECT_EQ(FindVCLControlOfWindow(bar->GetHandle()), bar);
+  HWND first = orv::test::MakeRawPopup(500, 100, 60, 40);
+  HWND second = orv::test::MakeRawPopup(580, 100, 60, 40);
+  ASSERT_TRUE(first && second);
+  orv::test::MakeOwnersOfEachOther(first, second);
+  EXPECT_EQ(orv::test::RunInAChild([&] {
+              if (FindVCLControlOfWindow(first)) ::_exit(3);
+            }),
+            orv::test::TRunEnd::Returned)
+      << "the control of a window that owns its owner";
+  SetWindowLongPtr(first, GWLP_HWNDPARENT, 0);
+  DestroyWindow(second);
+  DestroyWindow(first);
 }
 
 TEST_F(BarWindowServicesTest, BarItemsBarsAndLinksAreSelectableAndPlainComponentsAreNot) {

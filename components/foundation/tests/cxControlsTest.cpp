@@ -17,6 +17,8 @@
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RawWindows.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 
 namespace {
 
@@ -545,6 +547,33 @@ TEST_F(TrackingTest, WindowRoutines) {
   Probe->SetName("Probe");
   Form->SetName("MainForm");
   EXPECT_EQ(GetComponentNamePath(Probe), "MainForm.Probe");
+}
+
+// A program that made the form and another window owners of each other asks whether a window
+// lies above another: the windows of the loop are found above each other and above the form's
+// control, a window outside the loop is not, and every answer comes. Each question is asked in a
+// copy of the test process with a deadline, so a walk that does not end fails instead of hanging.
+TEST_F(TrackingTest, AncestorsAreAnsweredAmongWindowsThatOwnEachOther) {
+  HWND form = Form->GetHandle();
+  HWND other = orv::test::MakeRawPopup(400, 100, 60, 40);
+  HWND apart = orv::test::MakeRawPopup(400, 300, 60, 40);
+  ASSERT_TRUE(other && apart);
+  orv::test::MakeOwnersOfEachOther(form, other);
+  struct {
+    HWND Ancestor, Window;
+    bool Is;
+  } cases[] = {{form, Probe->GetHandle(), true}, {other, Probe->GetHandle(), true}, {other, form, true},
+               {form, other, true},              {apart, Probe->GetHandle(), false}, {apart, form, false},
+               {Probe->GetHandle(), other, false}};
+  for (const auto& c : cases) {
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      if (IsWindowAncestor(c.Ancestor, c.Window) != c.Is) ::_exit(3);
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned) << "whether " << c.Ancestor << " lies above " << c.Window;
+  }
+  SetWindowLongPtr(form, GWLP_HWNDPARENT, 0);
+  DestroyWindow(apart);
+  DestroyWindow(other);
 }
 
 TEST_F(TrackingTest, ApplyingAFontToAFormScalesItsControlsAndClientAreaOnce) {

@@ -13,6 +13,8 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RawWindows.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/windowing/Backend.h"
@@ -747,6 +749,55 @@ TEST_F(ControlsTest, ADockDragTellsItsControlWhenItStartsAndEnds) {
   EXPECT_EQ(log.back(), "end");
   EXPECT_EQ(std::count(log.begin(), log.end(), "end drag"), 0);
   EXPECT_EQ(client->GetHostDockSite(), site);
+}
+
+// Two popup windows of a program's own, belonging to no control, which the program made owners
+// of each other: the pointer moved onto one of them, a key sent to it and a control dragged or
+// dock-dragged onto it each come back, where a walk up their owners looking for a control would
+// never end. Each runs in a copy of the test process with a deadline, so a walk that does not
+// end fails its case instead of holding the run.
+TEST_F(ControlsTest, ThePointerKeysAndDragsOverWindowsThatOwnEachOtherComeBack) {
+  MakeForm();
+  TProbe* source = Add<TProbe>(10, 10, 30, 20);
+  Run();
+  HWND first = orv::test::MakeRawPopup(400, 100, 60, 40);
+  HWND second = orv::test::MakeRawPopup(480, 100, 60, 40);
+  ASSERT_TRUE(first && second);
+  orv::test::MakeOwnersOfEachOther(first, second);
+  Run();
+  ASSERT_EQ(WindowFromPoint(POINT{420, 120}), first);
+  auto dragOnto = [&](TDragKind kind) {
+    source->SetDragKind(kind);
+    source->SetDragMode(dmAutomatic);
+    orv::headless::MouseMove(115, 115);
+    orv::headless::MouseDown();
+    Run();
+    orv::headless::MouseMove(150, 115);
+    Run();
+    orv::headless::MouseMove(420, 120);
+    Run();
+    orv::headless::MouseUp();
+    Run();
+  };
+  struct {
+    const char* Name;
+    std::function<void()> Work;
+  } cases[] = {
+      {"the pointer moved onto one", [&] {
+         orv::headless::MouseMove(420, 120);
+         Run();
+       }},
+      {"a key sent to one", [&] {
+         PostMessage(first, WM_KEYDOWN, 'A', 0);
+         Run();
+       }},
+      {"a control dragged onto one", [&] { dragOnto(dkDrag); }},
+      {"a control dock-dragged onto one", [&] { dragOnto(dkDock); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orv::test::RunInAChild(c.Work), orv::test::TRunEnd::Returned) << c.Name;
+  SetWindowLongPtr(first, GWLP_HWNDPARENT, 0);
+  DestroyWindow(second);
+  DestroyWindow(first);
 }
 
 TEST_F(ControlsTest, AutomaticDraggingDropsOnAnAcceptingControl) {
