@@ -93,13 +93,33 @@ void RegisterDefaultFieldTypeEditors(TcxEditDBRegisteredRepositoryItems* registr
   }
 }
 
+namespace {
+
+// Set when the field-type registry's unit has ended at program end.
+Boolean gFieldTypeRegistryEnded = false;
+
+// The unit's end: frees the registry at program end.
+struct TFieldTypeRegistryUnit {
+  ~TFieldTypeRegistryUnit() {
+    gFieldTypeRegistryEnded = true;
+    Registry.reset();
+  }
+  std::unique_ptr<TcxEditDBRegisteredRepositoryItems, orv::FreeDeleter> Registry;
+};
+
+}  // namespace
+
 TcxEditDBRegisteredRepositoryItems* FieldTypeEditorRegistry() {
+  // The registry ends before the global repository that frees its items, and a control a program
+  // keeps to the end asks again as they go: it finds no registry rather than one made anew over a
+  // repository that is going.
+  if (gFieldTypeRegistryEnded) return nullptr;
   // Its items live in the global repository, started first so that the registry ends before it.
   GetGlobalEditRepository();
-  static std::unique_ptr<TcxEditDBRegisteredRepositoryItems, orv::FreeDeleter> registry;
-  if (!registry) {
-    registry.reset(new TcxEditDBRegisteredRepositoryItems);
-    RegisterDefaultFieldTypeEditors(registry.get());
+  static TFieldTypeRegistryUnit unit;
+  if (!unit.Registry) {
+    unit.Registry.reset(new TcxEditDBRegisteredRepositoryItems);
+    RegisterDefaultFieldTypeEditors(unit.Registry.get());
   }
-  return registry.get();
+  return unit.Registry.get();
 }

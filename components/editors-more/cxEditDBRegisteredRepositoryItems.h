@@ -40,6 +40,7 @@ class TcxEditDBRegisteredRepositoryItems : public TcxEditRegisteredRepositoryIte
   TcxEditRegisteredRepositoryItemsDataArray FLookupEntries;
 };
 
-// The one field-type registry, made and filled on first use.
+// The one field-type registry, made and filled on first use; nil after its unit has ended at
+// program end.
 TcxEditDBRegisteredRepositoryItems* FieldTypeEditorRegistry();
 void RegisterDefaultFieldTypeEditors(TcxEditDBRegisteredRepositoryItems* registry);

@@ -143,13 +143,33 @@ void RegisterDefaultValueTypeEditors(TcxEditDataRegisteredRepositoryItems* regis
                                  repository->CreateItem(TcxEditRepositoryDateItem::StaticClass()));
 }
 
+namespace {
+
+// Set when the value-type registry's unit has ended at program end.
+Boolean gValueTypeRegistryEnded = false;
+
+// The unit's end: frees the registry at program end.
+struct TValueTypeRegistryUnit {
+  ~TValueTypeRegistryUnit() {
+    gValueTypeRegistryEnded = true;
+    Registry.reset();
+  }
+  std::unique_ptr<TcxEditDataRegisteredRepositoryItems, orv::FreeDeleter> Registry;
+};
+
+}  // namespace
+
 TcxEditDataRegisteredRepositoryItems* ValueTypeEditorRegistry() {
+  // The registry ends before the global repository that frees its items, and a control a program
+  // keeps to the end asks again as they go: it finds no registry rather than one made anew over a
+  // repository that is going.
+  if (gValueTypeRegistryEnded) return nullptr;
   // Its items live in the global repository, started first so that the registry ends before it.
   GetGlobalEditRepository();
-  static std::unique_ptr<TcxEditDataRegisteredRepositoryItems, orv::FreeDeleter> registry;
-  if (!registry) {
-    registry.reset(new TcxEditDataRegisteredRepositoryItems);
-    RegisterDefaultValueTypeEditors(registry.get());
+  static TValueTypeRegistryUnit unit;
+  if (!unit.Registry) {
+    unit.Registry.reset(new TcxEditDataRegisteredRepositoryItems);
+    RegisterDefaultValueTypeEditors(unit.Registry.get());
   }
-  return registry.get();
+  return unit.Registry.get();
 }

@@ -82,7 +82,8 @@ class TcxEditDataRegisteredRepositoryItems : public TcxEditRegisteredRepositoryI
   }
 };
 
-// The one value-type registry, made and filled on first use.
+// The one value-type registry, made and filled on first use; nil after its unit has ended at
+// program end.
 TcxEditDataRegisteredRepositoryItems* ValueTypeEditorRegistry();
 // The registry's start-up registrations over the global edit repository.
 void RegisterDefaultValueTypeEditors(TcxEditDataRegisteredRepositoryItems* registry);

@@ -52,7 +52,8 @@ AnsiString TcxLookupDBGridColumn::GetDefaultCaption() {
 }
 
 TcxEditRepositoryItem* TcxLookupDBGridColumn::GetDefaultRepositoryItem() {
-  return FieldTypeEditorRegistry()->ItemForField(GetField());
+  TcxEditDBRegisteredRepositoryItems* registry = FieldTypeEditorRegistry();  // nil once ended
+  return registry ? registry->ItemForField(GetField()) : nullptr;
 }
 
 Integer TcxLookupDBGridColumn::DefaultColumnWidth() {

@@ -175,7 +175,8 @@ void TcxLookupGridColumn::AssignItemValueType(TcxValueTypeClass value) {
 }
 
 TcxEditRepositoryItem* TcxLookupGridColumn::GetDefaultRepositoryItem() {
-  return ValueTypeEditorRegistry()->DefaultRepositoryItem();
+  TcxEditDataRegisteredRepositoryItems* registry = ValueTypeEditorRegistry();  // nil once ended
+  return registry ? registry->DefaultRepositoryItem() : nullptr;
 }
 
 TFont* TcxLookupGridColumn::GetColumnFont() {

@@ -481,11 +481,6 @@ class TcxGridItemDataBinding : public TPersistent {
 
 using TcxGridItemDataBindingClass = orv::ClassOf<TcxGridItemDataBinding>;
 
-// The default editor of a value type when an item has no properties of its own. The editor
-// collection installs its lookup; until then every value type is shown and edited as text.
-using TcxGridDefaultRepositoryItemLookup = TcxEditRepositoryItem* (*)(TcxValueTypeClass valueTypeClass);
-void SetGridDefaultRepositoryItemLookup(TcxGridDefaultRepositoryItemLookup lookup);
-
 // ==== Grid data controller interfaces =========================================================
 
 // What the view and the design tools ask of a grid data controller, bound or unbound: its data,

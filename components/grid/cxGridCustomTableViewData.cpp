@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "components/editors-more/cxEditDataRegisteredRepositoryItems.h"
 #include "components/editors/cxTextEdit.h"
 #include "components/foundation/cxControls.h"
 #include "components/foundation/cxGraphics.h"
@@ -38,28 +39,7 @@ Integer CompareOrder(const Variant& a, const Variant& b) {
   }
 }
 
-TcxGridDefaultRepositoryItemLookup gGridDefaultRepositoryItemLookup = nullptr;
-
-// Text editing for every value type until the editor collection installs its lookup.
-class TcxGridFallbackTextRepositoryItem : public TcxEditRepositoryItem {
-  ORV_CLASS(TcxGridFallbackTextRepositoryItem, TcxEditRepositoryItem)
- public:
-  explicit TcxGridFallbackTextRepositoryItem(TComponent* owner) : TcxEditRepositoryItem(owner) {}
-  TcxCustomEditPropertiesClass GetPropertiesClass() override { return TcxTextEditProperties::StaticClass(); }
-};
-
-TcxEditRepositoryItem* GridFallbackTextRepositoryItem() {
-  // Kept to the end of the program: its text properties reach the locale format controller
-  // when freed, which static destruction may already have taken away.
-  static TcxGridFallbackTextRepositoryItem* item = new TcxGridFallbackTextRepositoryItem(nullptr);
-  return item;
-}
-
 }  // namespace
-
-void SetGridDefaultRepositoryItemLookup(TcxGridDefaultRepositoryItemLookup lookup) {
-  gGridDefaultRepositoryItemLookup = lookup;
-}
 
 // ==== Changes ===================================================================================
 
@@ -743,8 +723,9 @@ Boolean TcxGridItemDataBinding::IsValueTypeClassStored() {
 }
 
 TcxEditRepositoryItem* TcxGridItemDataBinding::GetDefaultRepositoryItem() {
-  return gGridDefaultRepositoryItemLookup ? gGridDefaultRepositoryItemLookup(GetValueTypeClass())
-                                          : GridFallbackTextRepositoryItem();
+  // No item once the registry has ended (a grid the program keeps to its end asks as the items go).
+  TcxEditDataRegisteredRepositoryItems* registry = ValueTypeEditorRegistry();
+  return registry ? registry->ItemForValueType(GetValueTypeClass()) : nullptr;
 }
 
 // ==== Comparing dates by their grouping ranges ==================================================

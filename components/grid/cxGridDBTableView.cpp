@@ -340,7 +340,8 @@ AnsiString TcxGridItemDBDataBinding::GetDefaultCaption() {
 
 TcxEditRepositoryItem* TcxGridItemDBDataBinding::GetDefaultRepositoryItem() {
   if (TField* field = GetField())
-    if (TcxEditRepositoryItem* item = FieldTypeEditorRegistry()->ItemForField(field)) return item;
+    if (TcxEditDBRegisteredRepositoryItems* registry = FieldTypeEditorRegistry())  // nil once ended
+      if (TcxEditRepositoryItem* item = registry->ItemForField(field)) return item;
   return inherited::GetDefaultRepositoryItem();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <filesystem>
@@ -1001,6 +1002,52 @@ TEST_F(GridDBTableViewTest, TheGridReadInBulkShowsWhatAWalkOfTheTableShows) {
                              std::filesystem::copy_options::overwrite_existing);
   Table->Open();
   compare("ORVANE.DBF");
+}
+
+namespace {
+
+// The window a program keeps to its end and never frees, with the dataset it shows: still alive,
+// and reachable, at exit.
+TForm* gDBWindowLeftAliveAtExit = nullptr;
+
+// A program shows a dataset-bound grid whose columns take the editors registered for their
+// fields' types, and ends with the grid and its dataset still alive. At exit the registry ends
+// first, then the global repository frees the registered items, telling the columns that use them.
+[[noreturn]] void ShowADatasetBoundGridAndExit() {
+  orv::test::ResetHeadlessDesktop();
+  TForm* form = orv::test::MakeHeadlessForm({0, 0, 400, 200}).release();
+  auto* data = new TRxMemoryData(form);
+  data->GetFieldDefs().Add("ID", ftInteger);
+  data->GetFieldDefs().Add("CITY", ftString, 40);
+  data->GetFieldDefs().Add("CAPITAL", ftBoolean);
+  data->Open();
+  data->Append();
+  data->FieldByName("ID")->SetAsInteger(7);
+  data->FieldByName("CITY")->SetAsString("Орёл"_a);
+  data->FieldByName("CAPITAL")->SetAsBoolean(false);
+  data->Post();
+  auto* source = new TDataSource(form);
+  source->SetDataSet(data);
+  auto* grid = new TcxGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 400, 200);
+  auto* view = static_cast<TcxGridDBTableView*>(grid->CreateView(TcxGridDBTableView::StaticClass()));
+  grid->AddLevel()->SetGridView(view);
+  view->GetDataController()->SetDataSource(source);
+  for (const char* name : {"ID", "CITY", "CAPITAL"}) view->CreateColumn()->GetDataBinding()->SetFieldName(name);
+  form->Show();
+  Application->ProcessMessages();
+  gDBWindowLeftAliveAtExit = form;
+  std::exit(0);
+}
+
+}  // namespace
+
+// A program that leaves a dataset-bound grid alive at exit ends cleanly. The program is a fresh
+// copy of this test binary, so its first uses are its own.
+TEST(GridDBColumnsAtExit, AProgramThatLeavesTheGridAliveEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ShowADatasetBoundGridAndExit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace grid_db_test

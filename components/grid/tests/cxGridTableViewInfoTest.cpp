@@ -3,10 +3,16 @@
 // column header's areas, the footer with its summaries and the group-by box.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <numeric>
 
 #include "components/data/cxCustomData.h"
 #include "components/data/cxDataStorage.h"
+#include "components/editors-more/cxCheckBox.h"
+#include "components/editors-more/cxCurrencyEdit.h"
+#include "components/editors-more/cxDateEdit.h"
+#include "components/editors-more/cxEditDataRegisteredRepositoryItems.h"
 #include "components/editors-more/cxMemo.h"
 #include "components/editors-more/cxSpinEdit.h"
 #include "components/editors/cxTextEdit.h"
@@ -1021,6 +1027,82 @@ TEST_F(TableViewLayoutTest, NumbersShowingTheSameFormattedTextMergeIntoOneCell) 
   EXPECT_EQ(first->MergedCellCount(), 1);
   EXPECT_TRUE(Row(1)->ExistingCell(0)->IsMerged());
   EXPECT_FALSE(Row(2)->ExistingCell(0)->IsMerged());
+}
+
+// Unbound columns without an editor of their own show their cells with the editor registered
+// for their value type: a check box for Boolean values, the currency editor for amounts, the
+// date editor for dates, and text for strings and numbers.
+TEST_F(TableViewLayoutTest, UnboundColumnsShowTheEditorRegisteredForTheirValueType) {
+  const struct {
+    const char* Name;
+    TcxValueTypeClass ValueType;
+    Variant Value;
+    TClass Properties;
+  } cases[] = {
+      {"Boolean", TcxBooleanValueType::StaticClass(), Variant(true), TcxCheckBoxProperties::StaticClass()},
+      {"Currency", TcxCurrencyValueType::StaticClass(), Variant(12.5), TcxCurrencyEditProperties::StaticClass()},
+      {"DateTime", TcxDateTimeValueType::StaticClass(), VarFromDateTime(EncodeDate(2024, 3, 12)),
+       TcxDateEditProperties::StaticClass()},
+      {"String", TcxStringValueType::StaticClass(), Variant("Москва"_a), TcxTextEditProperties::StaticClass()},
+      {"Integer", TcxIntegerValueType::StaticClass(), Variant(42), TcxTextEditProperties::StaticClass()},
+  };
+  for (const auto& c : cases) AddColumn(c.Name, 90)->GetDataBinding()->SetValueTypeClass(c.ValueType);
+  TcxCustomDataController* dc = View->GetDataController();
+  dc->SetRecordCount(1);
+  for (Integer i = 0; i < Integer(std::size(cases)); ++i) dc->SetValue(0, i, cases[i].Value);
+  Layout();
+  for (Integer i = 0; i < Integer(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    TcxGridDataCellViewInfo* cell = Row(0)->ExistingCell(i);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetProperties(), nullptr);
+    EXPECT_EQ(cell->GetProperties()->ClassType(), cases[i].Properties) << cell->GetProperties()->ClassName();
+  }
+  // What the Boolean cell draws is a check box, not the word.
+  EXPECT_TRUE(Row(0)->ExistingCell(0)->GetEditViewInfo()->InheritsFrom(TcxCustomCheckBoxViewInfo::StaticClass()));
+}
+
+// The window a program keeps to its end and never frees (as a program built on the library may
+// leave its forms to the process's end): still alive, and reachable, at exit.
+TForm* gWindowLeftAliveAtExit = nullptr;
+
+// A program shows a grid whose unbound columns take the editors registered for their value types,
+// and ends with the grid still alive. At exit the registry ends first, then the global repository
+// frees the registered items, telling the columns that use them. When `registryFirst`, the program
+// asks the registry before it makes its window; otherwise the grid's columns ask it first.
+[[noreturn]] void ShowAGridOfUnboundColumnsAndExit(bool registryFirst) {
+  if (registryFirst) ValueTypeEditorRegistry()->ItemForValueType(TcxBooleanValueType::StaticClass())->GetProperties();
+  orv::test::ResetHeadlessDesktop();
+  TForm* form = orv::test::MakeHeadlessForm({0, 0, 400, 200}).release();
+  auto* grid = new TcxGrid(form);
+  grid->SetParent(form);
+  grid->SetBounds(0, 0, 400, 200);
+  auto* view = static_cast<TcxGridTableView*>(grid->CreateView(TcxGridTableView::StaticClass()));
+  grid->AddLevel()->SetGridView(view);
+  const TcxValueTypeClass types[] = {TcxBooleanValueType::StaticClass(), TcxCurrencyValueType::StaticClass(),
+                                     TcxDateTimeValueType::StaticClass(), TcxStringValueType::StaticClass()};
+  for (TcxValueTypeClass type : types) view->CreateColumn()->GetDataBinding()->SetValueTypeClass(type);
+  TcxCustomDataController* dc = view->GetDataController();
+  dc->SetRecordCount(1);
+  dc->SetValue(0, 0, Variant(true));
+  dc->SetValue(0, 1, Variant(12.5));
+  dc->SetValue(0, 2, VarFromDateTime(EncodeDate(2024, 3, 12)));
+  dc->SetValue(0, 3, Variant("Москва"_a));
+  form->Show();
+  Application->ProcessMessages();
+  gWindowLeftAliveAtExit = form;
+  std::exit(0);
+}
+
+// A program that leaves a grid with unbound columns alive at exit ends cleanly, whether it asked
+// the value-type registry before making the grid or the grid's columns asked it first. Each
+// program is a fresh copy of this test binary, so its first uses are its own.
+TEST(GridUnboundColumnsAtExit, AProgramThatLeavesTheGridAliveEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool registryFirst : {true, false}) {
+    SCOPED_TRACE(registryFirst ? "the registry asked first" : "the grid made first");
+    EXPECT_EXIT(ShowAGridOfUnboundColumnsAndExit(registryFirst), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(TableViewLayoutTest, AHotColumnHeaderFreedWithItsGridLeavesNoMouseTrackingBehind) {
