@@ -955,9 +955,9 @@ TCustomForm* FindActiveEnabledForm() {
   HWND active = GetActiveWindow();
   if (!active || !IsWindowEnabled(active)) return nullptr;
   auto* form = dynamic_cast<TCustomForm*>(FindControl(active));
-  // A frame stands for the child the user works in.
+  // A frame stands for the child the user works in (none while it has no active child).
   if (auto* frame = dynamic_cast<TForm*>(form); frame && frame->GetFormStyle() == fsMDIForm)
-    if (TForm* child = frame->GetActiveMDIChild()) return child;
+    return frame->GetActiveMDIChild();
   return form;
 }
 

@@ -762,6 +762,16 @@ Boolean TdxBarWinControl::AcceptsSelection() {
   return inherited::AcceptsSelection() && item && item->GetAcceptsSelection();
 }
 
+Boolean TdxBarWinControl::CanDeactivateFor(TdxBarManager* manager) {
+  if (!inherited::CanDeactivateFor(manager)) return false;
+  TdxBarManager* own = GetBarManager();
+  if (manager == own) return true;
+  if (!manager || FFocusing) return false;
+  TCustomForm* theirs = FindBarManagerForm(manager, fsoMainOrChild);
+  TCustomForm* ours = FindBarManagerForm(own, fsoMainOrChild);
+  return theirs && ours && theirs->GetFormStyle() == fsMDIForm && ours->GetFormStyle() == fsMDIChild;
+}
+
 void TdxBarWinControl::ControlInactivate(Boolean immediate) {
   orv::TObjectLinkGuard self(this);
   inherited::ControlInactivate(immediate);

@@ -299,6 +299,9 @@ class TdxBarWinControl : public TdxBarItemControl {
   Boolean IsClickable() override;
   Boolean AcceptsSelection() override;
   Boolean CanCloseMenusOnClick() override { return false; }
+  // Only the control's own manager may take the input from the window, and, for a control on
+  // an MDI child form that is not in the middle of taking the focus, the frame's manager.
+  Boolean CanDeactivateFor(TdxBarManager* manager) override;
   void ControlInactivate(Boolean immediate) override;
   void ControlClick(Boolean byMouse) override;
   void ClickInActiveBar(Boolean alreadySelected, Boolean& handled) override;

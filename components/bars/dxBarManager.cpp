@@ -2321,8 +2321,10 @@ void TdxBarManager::MDIStateChanged(Integer state, HWND child) {
       MergeMDIChildMenu(childManager, childMenu);
     else
       UnmergeMDIChildMenu(childManager);
-    if (FOnMerge) FOnMerge(this, childManager, kind == mmkMerge);
   }
+  // The program hears of every merge and unmerge, a child without bars of its own (no manager
+  // named) or without a main menu too.
+  if (FOnMerge && kind != mmkNone) FOnMerge(this, childManager, kind == mmkMerge);
   struct {
     Integer State;
     HWND Child;

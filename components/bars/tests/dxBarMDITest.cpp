@@ -1,15 +1,19 @@
 // A frame's bars following its MDI children, driven as a user drives them: maximizing a child
 // merges its main menu into the frame's and puts the child's three buttons at the menu's end;
 // the restore button takes them away again; Ctrl+F6 moves the merge to the next child; only the
-// active child's shortcuts run; the buttons press, light up and release as buttons do; and the
-// merge follows AlwaysMerge, OnMenuMerge and OnMerge.
+// active child's shortcuts run; the buttons press, light up and release as buttons do; the
+// merge follows AlwaysMerge, OnMenuMerge and OnMerge; and an editor typed into on a child's
+// toolbar gives the pointer up to the frame's bars only.
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "components/bars/dxBar.h"
+#include "components/bars/dxBarEdit.h"
+#include "components/bars/dxBarMDISystemMenu.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/bars/tests/MDIFrameFixture.h"
 #include "components/foundation/cxGeometry.h"
@@ -206,32 +210,237 @@ TEST_F(MDIBarsTest, OnMenuMergeLetsTheProgramMergeAndOnMergeTellsOfEveryMerge) {
   FrameManager->SetOnMerge(TdxBarMergeEvent());
 }
 
-TEST_F(MDIBarsTest, ClosingTheMaximizedChildMergesTheNextOne) {
-  MaximizeA();
-  Click(MDIButtonPoint(2));
-  // A child's close minimizes it unless its OnClose says otherwise: either way A is no longer the
-  // maximized active child, and the frame's menu follows whatever child is active now.
-  const HWND active = HWND(SendMessage(Frame->GetClientHandle(), WM_MDIGETACTIVE, 0, 0));
-  EXPECT_NE(active, ChildA->GetHandle());
-  EXPECT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr);
-  if (active == ChildB->GetHandle() && IsZoomed(active)) {
-    EXPECT_EQ(ChildMenu(ChildB)->GetMergeTarget(), FrameMenu());
+// Notes the frame's OnMerge: the caption of the child whose manager it names, or "none".
+struct TMergeNotes {
+  std::vector<std::string> Entries;
+  void Merge(TdxBarManager* sender, TdxBarManager* child, Boolean addItems) {
+    auto* form = child ? dynamic_cast<TCustomForm*>(child->GetOwner()) : nullptr;
+    Entries.push_back(std::string(form ? std::string(form->GetCaption()) : "none") + (addItems ? " add" : " remove"));
   }
+};
+
+// OnMerge tells of every child maximized and restored, a child without bars of its own too (it
+// names no manager then).
+TEST_F(MDIBarsTest, OnMergeTellsOfAChildWithoutBarsMaximizedAndRestored) {
+  TMergeNotes notes;
+  FrameManager->SetOnMerge(TdxBarMergeEvent(&notes, &TMergeNotes::Merge));
+  auto* plain = new TForm(nullptr);
+  plain->SetFormStyle(fsMDIChild);
+  plain->AfterConstruction();
+  plain->SetCaption("C");
+  plain->SetBounds(30, 30, 200, 140);
+  plain->Show();
+  Run();
+  ASSERT_EQ(HWND(SendMessage(Frame->GetClientHandle(), WM_MDIGETACTIVE, 0, 0)), plain->GetHandle());
+  EXPECT_EQ(notes.Entries, (std::vector<std::string>{"B remove"}));
+  notes.Entries.clear();
+
+  const TPoint maximize = FindHitPoint(plain->GetHandle(), HTMAXBUTTON);
+  ASSERT_GE(maximize.X, 0);
+  Click(maximize);
+  ASSERT_TRUE(IsZoomed(plain->GetHandle()));
+  EXPECT_EQ(notes.Entries, (std::vector<std::string>{"none add"}));
+  EXPECT_EQ(FrameMenuCaptions(), Unmerged());
+  notes.Entries.clear();
+
+  Click(MDIButtonPoint(1));
+  EXPECT_FALSE(IsZoomed(plain->GetHandle()));
+  EXPECT_EQ(notes.Entries, (std::vector<std::string>{"none remove"}));
+  // The notes go with the test.
+  FrameManager->SetOnMerge(TdxBarMergeEvent());
+  plain->Free();
+  Run();
 }
 
-TEST_F(MDIBarsTest, FreeingTheMaximizedChildLeavesTheFrameMenuWhole) {
+// The form the user works in, asked of the active frame: its active child, the one a click
+// activated; with every child gone, none (the frame itself is not one to work in).
+TEST_F(MDIBarsTest, TheFormWorkedInIsTheFramesActiveChildAndNoneWithoutChildren) {
+  ASSERT_EQ(GetActiveWindow(), Frame->GetHandle());
+  EXPECT_EQ(FindActiveEnabledForm(), ChildB);
+  RECT r{};
+  GetWindowRect(ChildA->GetHandle(), &r);
+  Click(TPoint{r.Left + 8, r.Bottom - 8});
+  EXPECT_EQ(FindActiveEnabledForm(), ChildA);
+  ChildA->Free();
+  ChildA = nullptr;
+  ChildB->Free();
+  ChildB = nullptr;
+  Run();
+  ASSERT_EQ(GetActiveWindow(), Frame->GetHandle());
+  EXPECT_EQ(FindActiveEnabledForm(), nullptr);
+}
+
+// The close button closes the child as its OnClose says; without a handler a child minimizes.
+// The maximized child gone to an icon, the next child becomes the active one, restored (nothing
+// is maximized any more), and the frame's menu is its own again: no icon, no buttons, nothing
+// merged.
+TEST_F(MDIBarsTest, TheCloseButtonMinimizesTheChildAndTheFrameMenuIsItsOwnAgain) {
+  MaximizeA();
+  Click(MDIButtonPoint(2));
+  EXPECT_TRUE(IsIconic(ChildA->GetHandle()));
+  EXPECT_EQ(HWND(SendMessage(Frame->GetClientHandle(), WM_MDIGETACTIVE, 0, 0)), ChildB->GetHandle());
+  EXPECT_FALSE(IsZoomed(ChildB->GetHandle()));
+  EXPECT_FALSE(FrameManager->IsMDIChildMaximized());
+  EXPECT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr);
+  EXPECT_EQ(ChildMenu(ChildB)->GetMergeTarget(), nullptr);
+  EXPECT_TRUE(ChildMenu(ChildA)->GetVisible());
+  EXPECT_EQ(FrameMenuCaptions(), Unmerged());
+  EXPECT_FALSE(FrameMenuWindow()->HasMDIButtons());
+  EXPECT_EQ(FrameManager->GetInternalItems()->GetCount(), 0);
+  EXPECT_EQ(FrameMenu()->GetItemLinks()->GetCount(), 2) << "no system-menu item";
+}
+
+// The maximized child freed, the next child takes its place maximized: the frame's menu merges
+// that child's menu, leads with its icon and ends with its buttons, and holds nothing of the
+// freed child.
+TEST_F(MDIBarsTest, FreeingTheMaximizedChildMaximizesAndMergesTheNextOne) {
   MaximizeA();
   ChildA->Free();
   ChildA = nullptr;
   Run();
-  // The frame's menu holds no link of the freed child; the other child, maximized in its place
-  // or not, decides what is merged now.
-  for (const std::string& caption : FrameMenuCaptions()) EXPECT_NE(caption, "");
   const HWND active = HWND(SendMessage(Frame->GetClientHandle(), WM_MDIGETACTIVE, 0, 0));
-  if (active == ChildB->GetHandle() && IsZoomed(active))
-    EXPECT_EQ(ChildMenu(ChildB)->GetMergeTarget(), FrameMenu());
-  else
-    EXPECT_EQ(FrameMenuCaptions(), Unmerged());
+  ASSERT_EQ(active, ChildB->GetHandle());
+  EXPECT_TRUE(IsZoomed(active));
+  EXPECT_TRUE(FrameManager->IsMDIChildMaximized());
+  EXPECT_EQ(ChildMenu(ChildB)->GetMergeTarget(), FrameMenu());
+  EXPECT_EQ(FrameMenuCaptions(), Merged());
+  EXPECT_TRUE(FrameMenuWindow()->HasMDIButtons());
+  TdxBarItemLinks* links = FrameMenu()->GetItemLinks();
+  ASSERT_GT(links->GetCount(), 0);
+  auto* icon = dynamic_cast<TSystemMenuSubItem*>(links->GetItem(0)->GetItem());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->GetWindow(), ChildB->GetHandle());
+  for (Integer i = 0; i < links->GetCount(); ++i) EXPECT_NE(links->GetItem(i)->GetItem(), nullptr) << i;
+}
+
+// The child's icon on the frame's menu, the way a user meets it: maximizing the child puts it
+// first, restoring takes it away; a click opens the child's system menu as bar items (captions,
+// shortcuts and enabled states as the maximized child has them), and Restore and Close chosen
+// there run on the child.
+TEST_F(MDIBarsTest, TheMaximizedChildsIconLeadsTheFrameMenuAndItsSystemMenuRunsOnTheChild) {
+  TdxBarItemLinks* links = FrameMenu()->GetItemLinks();
+  auto iconItem = [&]() { return dynamic_cast<TSystemMenuSubItem*>(links->GetItem(0)->GetItem()); };
+  auto iconCount = [&]() {
+    Integer count = 0;
+    for (Integer i = 0; i < links->GetCount(); ++i)
+      if (dynamic_cast<TSystemMenuSubItem*>(links->GetItem(i)->GetItem())) ++count;
+    return count;
+  };
+  auto openSystemMenu = [&]() -> TdxBarSubMenuControl* {
+    Click(FrameMenuPoint(links->GetItem(0)->GetItemRect()));
+    auto* control = dynamic_cast<TdxBarSubItemControl*>(links->GetItem(0)->GetControl());
+    return control ? control->GetSubMenuControl() : nullptr;
+  };
+  auto choose = [&](TdxBarSubMenuControl* menu, orv::AnsiLiteral caption) {
+    TdxBarItemLinks* entries = menu->GetItemLinks();
+    for (Integer i = 0; i < entries->GetCount(); ++i) {
+      TdxBarItemLink* entry = entries->GetItem(i);
+      if (entry->GetItem()->GetCaption() != AnsiString(caption)) continue;
+      const TRect r = entry->GetItemRect();
+      POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+      ClientToScreen(menu->GetHandle(), &p);
+      Click(TPoint{p.X, p.Y});
+      return true;
+    }
+    return false;
+  };
+
+  EXPECT_EQ(iconCount(), 0);
+  MaximizeA();
+  EXPECT_EQ(iconCount(), 1);
+  ASSERT_NE(iconItem(), nullptr);
+  EXPECT_EQ(iconItem()->GetWindow(), ChildA->GetHandle());
+  Click(MDIButtonPoint(1));
+  EXPECT_EQ(iconCount(), 0);
+
+  MaximizeA();
+  TdxBarSubMenuControl* menu = openSystemMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(IsWindowVisible(menu->GetHandle()));
+  struct TEntry {
+    orv::AnsiLiteral Caption;
+    TShortCut ShortCut;
+    bool Enabled;
+  };
+  const TEntry expected[] = {
+      {"&Восстановить"_a, 0, true},
+      {"&Переместить"_a, 0, false},
+      {"&Размер"_a, 0, false},
+      {"&Свернуть"_a, 0, true},
+      {"Р&азвернуть"_a, 0, false},
+      {"&Закрыть"_a, TShortCut(scCtrl | VK_F4), true},
+      {"С&ледующее"_a, TShortCut(scCtrl | VK_F6), true},
+  };
+  TdxBarItemLinks* entries = menu->GetItemLinks();
+  ASSERT_EQ(entries->GetCount(), Integer(std::size(expected)));
+  for (Integer i = 0; i < entries->GetCount(); ++i) {
+    SCOPED_TRACE(std::string(expected[i].Caption.View()));
+    TdxBarItem* entry = entries->GetItem(i)->GetItem();
+    EXPECT_EQ(entry->GetCaption(), AnsiString(expected[i].Caption));
+    EXPECT_EQ(entry->GetShortCut(), expected[i].ShortCut);
+    EXPECT_EQ(entry->GetEnabled(), expected[i].Enabled);
+  }
+  ASSERT_TRUE(choose(menu, "&Восстановить"_a));
+  EXPECT_FALSE(IsZoomed(ChildA->GetHandle()));
+  EXPECT_EQ(iconCount(), 0);
+  EXPECT_EQ(FrameMenuCaptions(), Unmerged());
+
+  // Close, on a child without an OnClose of its own, minimizes it.
+  MaximizeA();
+  menu = openSystemMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(choose(menu, "&Закрыть"_a));
+  EXPECT_TRUE(IsIconic(ChildA->GetHandle()));
+  EXPECT_EQ(iconCount(), 0);
+  EXPECT_FALSE(FrameMenuWindow()->HasMDIButtons());
+}
+
+// An editor on a child's toolbar, clicked into and typed in, lets the pointer go to its own bars
+// and to the frame's, never to the other child's (an edit and a combo alike).
+TEST_F(MDIBarsTest, AnEditorTypedIntoOnAChildsToolbarGivesThePointerToTheFramesBarsOnly) {
+  TdxBarManager* manager = ChildManager(ChildB);
+  TdxBar* tools = manager->GetBarByCaption("Tools");
+  ASSERT_NE(tools, nullptr);
+  manager->BeginUpdate();
+  auto* edit = new TdxBarEdit(ChildB);
+  edit->SetParentComponent(manager);
+  edit->SetWidth(70);
+  auto* combo = new TdxBarCombo(ChildB);
+  combo->SetParentComponent(manager);
+  combo->SetWidth(70);
+  combo->GetItems()->Add("ONE");
+  TdxBarItemLink* editLink = tools->GetLinks()->AddItem(edit);
+  TdxBarItemLink* comboLink = tools->GetLinks()->AddItem(combo);
+  manager->EndUpdate();
+  Run();
+  TCustomdxBarControl* window = tools->GetControl();
+  ASSERT_NE(window, nullptr);
+  auto clickEditArea = [&](TdxBarItemLink* link) -> TdxBarWinControl* {
+    auto* control = dynamic_cast<TdxBarCustomEditControl*>(link->GetControl());
+    if (!control) return nullptr;
+    const TRect r = control->GetPartRect(0);
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(window->GetHandle(), &p);
+    Click(TPoint{p.X, p.Y});
+    return dynamic_cast<TdxBarWinControl*>(window->GetSelectedItemControl());
+  };
+
+  TdxBarWinControl* typed = clickEditArea(editLink);
+  ASSERT_NE(typed, nullptr);
+  ASSERT_TRUE(typed->GetFocused());
+  orv::headless::TypeText("abc");
+  Run();
+  const HWND frameMenu = FrameMenuWindow()->GetHandle();
+  EXPECT_TRUE(window->AcceptsMouseMessage(manager, window->GetHandle()));
+  EXPECT_TRUE(window->AcceptsMouseMessage(FrameManager, frameMenu));
+  EXPECT_FALSE(window->AcceptsMouseMessage(ChildManager(ChildA), ChildMenu(ChildA)->GetControl()->GetHandle()));
+  EXPECT_FALSE(window->AcceptsMouseMessage(nullptr, frameMenu));
+
+  typed = clickEditArea(comboLink);
+  ASSERT_NE(typed, nullptr);
+  ASSERT_TRUE(typed->GetFocused());
+  EXPECT_TRUE(window->AcceptsMouseMessage(FrameManager, frameMenu));
+  EXPECT_FALSE(window->AcceptsMouseMessage(ChildManager(ChildA), frameMenu));
 }
 
 }  // namespace
