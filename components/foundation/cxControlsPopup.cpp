@@ -914,10 +914,11 @@ void TcxCustomPopupWindow::CloseUp() {
     HWND capture = GetCapture();
     if (capture && HandleAllocated() && IsSelfOrChildWindow(FHandle, capture)) ReleaseCapture();
   }
-  // The owner's form shows its caption inactive once no popup keeps it drawn active.
+  // The owner's form shows its caption inactive once no popup keeps it drawn active, unless it
+  // is active: the active window, or the active child of the active MDI frame.
   TCustomForm* form = OwnerParentForm();
   if (unit.OpenPopups.empty() && form && form->HandleAllocated() && form->GetFormStyle() != fsMDIForm &&
-      GetActiveWindow() != form->GetHandle())
+      GetActiveWindow() != form->GetHandle() && !(IsMDIChildForm(form) && IsFormActive(form)))
     SendMessage(form->GetHandle(), WM_NCACTIVATE, 0, 0);
 }
 
