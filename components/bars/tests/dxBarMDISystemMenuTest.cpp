@@ -425,6 +425,21 @@ TEST_F(MDIChildSystemMenuTest, ADoubleClickOnTheIconClosesTheChild) {
   EXPECT_FALSE(MainMenu()->GetControl()->IsActive());
 }
 
+// A program that took the default entry off the child's system menu: a double click on the icon
+// closes the bar's menus and sends the child no command, there being none to run.
+TEST_F(MDIChildSystemMenuTest, ADoubleClickWithoutADefaultEntrySendsTheChildNothing) {
+  ASSERT_TRUE(SetMenuDefaultItem(GetSystemMenu(Child->GetHandle(), FALSE), UINT(-1), FALSE));
+  MaximizeAndPlace();
+  const std::vector<WPARAM> before = Child->Commands;
+  const TPoint p = LinkPoint(MainLinks()->GetItem(0));
+  orv::headless::DoubleClick(p.X, p.Y);
+  Run();
+  EXPECT_EQ(Frame->GetMDIChildCount(), 1);
+  EXPECT_TRUE(IsZoomed(Child->GetHandle()));
+  EXPECT_EQ(Child->Commands, before);
+  EXPECT_FALSE(MainMenu()->GetControl()->IsActive());
+}
+
 // An entry the program added to the child's system menu shows among the others, and its
 // command reaches the child.
 TEST_F(MDIChildSystemMenuTest, AProgramsOwnEntryShowsAndReachesTheChild) {
