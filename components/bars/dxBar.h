@@ -845,6 +845,9 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   explicit TdxBarItemLink(TCollection* collection);
   ~TdxBarItemLink() override;
   void BeforeDestruction() override;
+  // Freed again while it goes (its deletion handler freed its item or its links, which free
+  // their links): the Free under way ends it.
+  bool DeferFree() override;
 
   // The item; nil frees the link. Raises EdxException when the owner refuses the item.
   TdxBarItem* GetItem() const;
@@ -1024,6 +1027,7 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   TRect FItemRect;
   Integer FRowThickness = 0;
   TcxObjectLink* FSourceItemLink = nullptr;
+  Boolean FDestroying = false;
 };
 
 // The ordered links of a bar, a sub item or a popup menu, with the lists of links shown now.
@@ -1035,6 +1039,8 @@ class TdxBarItemLinks : public TOwnedCollection {
 
   TdxBarManager* GetBarManager() const;
   void SetBarManager(TdxBarManager* value) { FBarManager = value; }
+  // A new link runs the manager's OnItemLinkAdd, whose handler may free the link, its item or
+  // these links: Add, Insert, AddItem and AddNewItem answer nil then.
   TdxBarItemLink* Add() { return static_cast<TdxBarItemLink*>(TCollection::Add()); }
   TdxBarItemLink* Insert(Integer index) { return static_cast<TdxBarItemLink*>(TCollection::Insert(index)); }
   TdxBarItemLink* AddItem(TdxBarItem* item);

@@ -691,9 +691,10 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
     item->SetCategory(0);
     item->SetTag(i);
     FCategoryCommands[i] = item;
-    TdxBarItemLink* link = CategoriesPopupMenu->GetItemLinks()->Add();
-    link->SetItem(item);
-    link->SetBeginGroup(i == 3 || i == 5);
+    if (TdxBarItemLink* link = CategoriesPopupMenu->GetItemLinks()->Add()) {
+      link->SetItem(item);
+      link->SetBeginGroup(i == 3 || i == 5);
+    }
   }
   // Add, Delete, Clear, Move Up, Move Down, SubMenu Editor; the keys of the commands list (by
   // action), shown in the menu.
@@ -717,9 +718,10 @@ void TdxBarCustomizationForm::MakeEditingMenus() {
     button->SetTag(action);
     button->SetOnClick(TNotifyEvent(this, &TdxBarCustomizationForm::CommandsMenuClick));
     FCommandCommands[action] = button;
-    TdxBarItemLink* link = CommandsPopupMenu->GetItemLinks()->Add();
-    link->SetItem(button);
-    link->SetBeginGroup(i == 3 || i == 5);
+    if (TdxBarItemLink* link = CommandsPopupMenu->GetItemLinks()->Add()) {
+      link->SetItem(button);
+      link->SetBeginGroup(i == 3 || i == 5);
+    }
   }
 }
 

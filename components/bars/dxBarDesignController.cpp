@@ -476,7 +476,7 @@ TdxBarItemLink* TdxBarDesignController::AddPopupMenuItem(TdxBarItemLinks* links,
   item->SetCaption(caption);
   item->SetOnClick(onClick);
   item->SetTag(tag);
-  link->SetBeginGroup(beginGroup);
+  if (link) link->SetBeginGroup(beginGroup);
   return link;
 }
 
@@ -884,7 +884,7 @@ TdxBarItemLink* TdxBarDesignController::CreateItemAtCustomizingLink(TClass itemC
     item->SetName(manager->GetUniqueItemName(itemClass));
     item->SetCaption(item->GetDefaultCaption());
     link = links->AddItem(item);
-    const Integer after = customizing ? links->IndexOfLink(customizing) : -1;
+    const Integer after = customizing && link ? links->IndexOfLink(customizing) : -1;
     if (after >= 0) links->Move(link->GetIndex(), after + 1);
   } catch (...) {
     links->EndUpdate();

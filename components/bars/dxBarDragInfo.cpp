@@ -557,20 +557,23 @@ void TdxBarDragInfo::Drop() {
       items->BeginUpdate();
       links->BeginUpdate();
       try {
+        // The manager's OnItemLinkAdd may free the new link: then nothing is dropped.
         link = links->Add();
-        try {
-          if (FItemLink) {
-            link->Assign(FItemLink);
-            link->SetBeginGroup(false);
-          } else {
-            link->SetItem(FItem);
+        if (link) {
+          try {
+            if (FItemLink) {
+              link->Assign(FItemLink);
+              link->SetBeginGroup(false);
+            } else {
+              link->SetItem(FItem);
+            }
+          } catch (...) {
+            // Refused by the links' owner (an item dropped into its own menu): no empty link stays.
+            link->Free();
+            throw;
           }
-        } catch (...) {
-          // Refused by the links' owner (an item dropped into its own menu): no empty link stays.
-          link->Free();
-          throw;
         }
-        if (FTargetLink) {
+        if (link && FTargetLink) {
           Integer index = FTargetLink->GetIndex() + (!FGroupGap && !FFirstPart ? 1 : 0);
           if (index > link->GetIndex()) --index;
           link->SetIndex(index);
@@ -580,7 +583,7 @@ void TdxBarDragInfo::Drop() {
             FTargetLink->SetBeginGroup(false);
           }
         }
-        if (state == dsMove) {
+        if (link && state == dsMove) {
           source = CreateObjectLink(FItemLink->GetOwnerLinks()->GetBarControl());
           RemoveDraggedLink();
         }
@@ -603,7 +606,7 @@ void TdxBarDragInfo::Drop() {
       // The window shows the new link at once, in its place, selected.
       target = GetTargetControl();
       RefitBarControl(target);
-      if (!target || link->GetOwnerLinks()->GetBarControl() != target) return;
+      if (!target || !link || link->GetOwnerLinks()->GetBarControl() != target) return;
       orv::TObjectLinkGuard alive(target);
       orv::TObjectLinkGuard linkAlive(link);
       TdxBarItemControl* control = link->GetControl();

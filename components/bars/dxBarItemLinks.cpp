@@ -46,17 +46,27 @@ void TdxBarItemLink::SetData(NativeInt value) {
 }
 
 void TdxBarItemLink::BeforeDestruction() {
-  // The manager hears of the deletion first, while the link is whole and still shown.
+  FDestroying = true;
+  // The manager hears of the deletion first, while the link is whole and still shown. The
+  // program's handler may free the link's item (a button freed with its last link), these links
+  // or the window showing them: the link then goes on without them.
   TdxBarItemLinks* links = GetOwnerLinks();
   TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
-  if (manager && !manager->InDestruction() && manager->GetOnItemLinkDelete()) manager->GetOnItemLinkDelete()(manager, this);
+  TCustomdxBarControl* shownIn = GetBarControl();
+  if (manager && !manager->InDestruction() && manager->GetOnItemLinkDelete()) {
+    orv::TObjectLinkGuard itemAlive(FItem);
+    orv::TObjectLinkGuard windowAlive(shownIn);
+    manager->GetOnItemLinkDelete()(manager, this);
+    if (!itemAlive.Alive()) FItem = nullptr;
+    if (!windowAlive.Alive()) shownIn = nullptr;
+  }
   // Whoever holds the link through an object link (a saved selection, a step after a call into
   // handlers) sees it gone; an open "Add or Remove Buttons" menu repaints its entry as dead.
   InvalidateObjectLinks(this);
   TdxBarQuickCustItem::TargetLinkFreed(this);
   if (TdxBarDesignController* controller = GetBarDesignController()) controller->ForgetSelectable(this);
   links = GetOwnerLinks();
-  if (TCustomdxBarControl* barControl = GetBarControl()) {
+  if (TCustomdxBarControl* barControl = links ? GetBarControl() : shownIn) {
     if (barControl->GetSelectedLink() == this) barControl->ClearSelectedLink();
     barControl->ForgetTrackedLink(this);
   }
@@ -72,6 +82,13 @@ void TdxBarItemLink::BeforeDestruction() {
     std::erase(links->FVisibleList, this);
   }
   inherited::BeforeDestruction();
+}
+
+bool TdxBarItemLink::DeferFree() {
+  if (!FDestroying) return inherited::DeferFree();
+  // It leaves its collection now, so that a collection freeing its links moves on.
+  SetCollection(nullptr);
+  return true;
 }
 
 TdxBarItemLinks* TdxBarItemLink::GetOwnerLinks() const { return static_cast<TdxBarItemLinks*>(GetCollection()); }
@@ -641,6 +658,8 @@ TdxBarItemLinks::TdxBarItemLinks(TdxBarManager* barManager, TPersistent* owner)
 }
 
 TdxBarItemLinks::~TdxBarItemLinks() {
+  // An AddItem whose new link ran the handler that frees these links sees them gone.
+  InvalidateObjectLinks(this);
   // A window still showing these links (the open menu of a sub item freed meanwhile) lets go of
   // them and their item controls now; it would otherwise walk freed links when it closes.
   if (FBarControl) FBarControl->SetItemLinks(nullptr);
@@ -670,16 +689,27 @@ Boolean TdxBarItemLinks::CanContainItem(TdxBarItem* item, AnsiString& errorText)
 Boolean TdxBarItemLinks::CanShowAllLinks() const { return !dynamic_cast<TdxBar*>(GetOwnerComponent()); }
 
 TdxBarItemLink* TdxBarItemLinks::AddItem(TdxBarItem* item) {
+  // The new link's OnItemLinkAdd may free the link, the item or these links: no link then.
+  orv::TObjectLinkGuard linksAlive(this);
+  orv::TObjectLinkGuard itemAlive(item);
   BeginUpdate();
   TdxBarItemLink* link = nullptr;
   try {
     link = Add();
-    link->SetItem(item);
+    if (!linksAlive.Alive()) return nullptr;
+    // A link made for an item that went goes too (its deletion handler may free these links).
+    if (link && item && !itemAlive.Alive()) {
+      link->Free();
+      link = nullptr;
+      if (!linksAlive.Alive()) return nullptr;
+    }
+    if (link) link->SetItem(item);
   } catch (...) {
     if (link && !link->GetItemRaw()) link->Free();
-    EndUpdate();
+    if (linksAlive.Alive()) EndUpdate();
     throw;
   }
+  if (!linksAlive.Alive()) return nullptr;
   EndUpdate();
   return link;
 }
@@ -687,6 +717,7 @@ TdxBarItemLink* TdxBarItemLinks::AddItem(TdxBarItem* item) {
 TdxBarItemLink* TdxBarItemLinks::AddNewItem(TClass itemClass, TdxBarManager* manager) {
   if (!manager) manager = GetBarManager();
   TdxBarItemLink* link = Add();
+  if (!link) return nullptr;
   orv::TObjectLinkGuard linkAlive(link);
   TdxBarItem* item = nullptr;
   try {
@@ -985,7 +1016,7 @@ void TdxBarItemLinks::Assign(TPersistent* source) {
     // it takes it now, so that a link hidden there is hidden here too.
     for (Integer i = 0; i < GetCount(); ++i) GetItem(i)->SetVisible(GetItem(i)->FLoadedVisible);
     RefreshLists();
-    if (systemItem) AddItem(systemItem)->SetIndex(0);
+    if (TdxBarItemLink* systemLink = systemItem ? AddItem(systemItem) : nullptr) systemLink->SetIndex(0);
   };
   orv::TFlagScope scope(FAssigning, true);
   try {
@@ -1058,8 +1089,8 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* source) {
           target->GetItemLinks()->Merge(sourceItem->GetItemLinks());
       } else if (kind == mkAdd && position <= GetCount()) {
         TdxBarItemLink* link = Insert(position);
-        link->Assign(sourceLink);
-        if (link->GetCollection() == this) link->FMergeSourceBar = gMergingBar;
+        if (link) link->Assign(sourceLink);
+        if (link && link->GetCollection() == this) link->FMergeSourceBar = gMergingBar;
       }
     }
   } catch (...) {

@@ -1507,12 +1507,13 @@ void TdxBarListItem::AddListItems(TdxBarItemLinks* links, Integer index, TdxBarI
       button->SetEnabled(GetEnabled());
     }
     if (size_t(i) >= FItemList.size()) break;
-    TdxBarItemLink* link = links->Insert(std::min(index + i, links->GetCount()));
     // The entry stands for the list's own link: a click on it counts as a use of that link.
-    link->SetSourceItemLink(sourceLink);
-    link->SetItem(FItemList[size_t(i)]);
-    if (i == 0 || afterSeparator) link->SetBeginGroup(true);
-    if (sourceLink) link->CopyRecentData(sourceLink);
+    if (TdxBarItemLink* link = links->Insert(std::min(index + i, links->GetCount()))) {
+      link->SetSourceItemLink(sourceLink);
+      link->SetItem(FItemList[size_t(i)]);
+      if (i == 0 || afterSeparator) link->SetBeginGroup(true);
+      if (sourceLink) link->CopyRecentData(sourceLink);
+    }
     afterSeparator = false;
     ++i;
   }
@@ -1586,6 +1587,7 @@ void TdxBarExtraPaneListItem::AddListItems(TdxBarItemLinks* links, Integer index
   }
   FTitle->SetCaptionField(GetCaption());
   TdxBarItemLink* link = links->Insert(std::min(index, links->GetCount()));
+  if (!link) return;
   link->SetSourceItemLink(sourceLink);
   link->SetItem(FTitle);
   if (sourceLink) link->CopyRecentData(sourceLink);
@@ -1639,6 +1641,7 @@ void TdxBarContainerItem::AddListItems(TdxBarItemLinks* links, Integer index, Td
   try {
     for (Integer i = 0; i < own->GetCanVisibleItemCount(); ++i) {
       TdxBarItemLink* link = links->Insert(std::min(index + i, links->GetCount()));
+      if (!link) continue;
       link->SetSourceItemLink(sourceLink);
       link->Assign(own->GetCanVisibleItem(i));
       if (i == 0 && HidesOwnLink()) link->SetBeginGroup(true);

@@ -288,7 +288,8 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
     // (a damaged number) is bounded by the number of its sections.
     const Integer count = std::min(std::max(0, source->ReadInteger(section, "ItemLinkCount", 0)), SectionCount(source));
     for (Integer n = count - 1; n >= 0; --n)
-      if (source->SectionExists(LinkSection(section, kind, n))) Insert(0)->ReadLayout(source, section, kind, n);
+      if (source->SectionExists(LinkSection(section, kind, n)))
+        if (TdxBarItemLink* link = Insert(0)) link->ReadLayout(source, section, kind, n);
     // An item the stored links name was known to the stored layout, whatever its item list says.
     const Integer stored = GetCount() - Integer(kept.size());
     for (auto k = kept.begin(); k != kept.end();) {

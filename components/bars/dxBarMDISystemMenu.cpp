@@ -148,8 +148,7 @@ void TSystemMenuSubItem::FillFromMenu(TdxBarItemLinks* links, HMENU menu) {
     }
     item->SetShortCut(TextToShortCut(shortCutText));
 
-    TdxBarItemLink* link = links->AddItem(item);
-    link->SetBeginGroup(beginGroup);
+    if (TdxBarItemLink* link = links->AddItem(item)) link->SetBeginGroup(beginGroup);
     beginGroup = false;
   }
 }
@@ -183,8 +182,7 @@ TSystemMenuSubItem* AddSystemMenuItem(TdxBarManager* manager, HWND child) {
   // The manager's own item: no list of commands shows it.
   manager->GetItemList()->Remove(item);
   item->SetWindow(child);
-  TdxBarItemLink* link = bar->GetItemLinks()->AddItem(item);
-  link->SetIndex(0);
+  if (TdxBarItemLink* link = bar->GetItemLinks()->AddItem(item)) link->SetIndex(0);
   return item;
 }
 

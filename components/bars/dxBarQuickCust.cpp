@@ -77,14 +77,17 @@ void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
   // buttons: every toolbar link is held through an object link before the first entry is added.
   // A link gone by its turn gets no entry, and one that goes while its own entry is added has
   // that entry taken out again.
+  // The handler may also free this item, and the list with it: the filling ends then.
   std::vector<TcxObjectLink*> targets;
   TdxBarItemLinks* barLinks = FToolbar->GetLinks();
   for (Integer i = 0; i < barLinks->GetCount(); ++i) targets.push_back(CreateObjectLink(barLinks->GetItem(i)));
+  orv::TObjectLinkGuard self(this);
   for (TcxObjectLink* held : targets) {
     auto* target = static_cast<TdxBarItemLink*>(held->Ref);
     if (!FEntryItem || !target || !target->GetItem()) continue;
     if (TdxBarItemControl* control = target->GetControl(); control && !control->IsCustomizable()) continue;
     TdxBarItemLink* entry = links->AddItem(FEntryItem);
+    if (!self.Alive()) break;
     orv::TObjectLinkGuard entryAlive(entry);
     if (held->Ref && FEntryItem && entryAlive.Alive())
       FEntryItem->SetTargetLink(entry, target);
@@ -92,6 +95,7 @@ void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
       orv::Free(entry);
   }
   for (TcxObjectLink*& held : targets) ReleaseObjectLink(held);
+  if (!self.Alive()) return;
   TdxBarManager* manager = FToolbar ? FToolbar->GetBarManager() : nullptr;
   if (!manager) return;
   Boolean resetAdded = false;
@@ -99,7 +103,9 @@ void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
     TdxBarItem* item = NeedEntryItem(FResetItem, TdxBarQuickCustExtButton::StaticClass());
     item->SetCaption(GetLocalizedResourceString(&dxSBAR_RESETTOOLBAR));
     item->SetOnClick(TNotifyEvent(this, &TdxBarQuickAccessItem::ResetClick));
-    links->AddItem(item)->SetBeginGroup(true);
+    TdxBarItemLink* reset = links->AddItem(item);
+    if (!self.Alive()) return;
+    if (reset) reset->SetBeginGroup(true);
     resetAdded = true;
   }
   if (manager->GetCanCustomize()) {
@@ -107,7 +113,8 @@ void TdxBarQuickAccessItem::FillQuickCustomizationMenu(TdxBarItemLinks* links) {
     item->SetCaption(GetLocalizedResourceString(&dxSBAR_CUSTOMIZE));
     item->SetOnClick(TNotifyEvent(this, &TdxBarQuickAccessItem::CustomizeClick));
     item->SetEnabled(GetActiveCustomizationForm() == nullptr);
-    links->AddItem(item)->SetBeginGroup(!resetAdded);
+    TdxBarItemLink* customize = links->AddItem(item);
+    if (self.Alive() && customize) customize->SetBeginGroup(!resetAdded);
   }
 }
 
@@ -215,9 +222,10 @@ TdxBarQuickAccessItem* AddQuickCustomizationItem(TdxBar* toolbar, TdxBarItemLink
   item->SetParentComponent(manager);
   item->SetToolbar(toolbar);
   item->SetCaption(GetLocalizedResourceString(&dxSBAR_ADDREMOVEBUTTONS));
+  orv::TObjectLinkGuard itemAlive(item);
   TdxBarItemLink* link = links->AddItem(item);
-  link->SetBeginGroup(true);
-  return item;
+  if (link) link->SetBeginGroup(true);
+  return itemAlive.Alive() ? item : nullptr;
 }
 
 // ==== Controls ================================================================================

@@ -924,6 +924,7 @@ void TdxBarControl::FillMarkPopup(TdxBarItemLinks* links) {
     if (shown) continue;
     // The copy shows the link as the user set it up and counts its uses for the toolbar's link.
     TdxBarItemLink* copy = links->Add();
+    if (!copy) continue;
     copy->Assign(link);
     copy->SetSourceItemLink(link);
     copy->SetBeginGroup(link->GetBeginGroup() && links->GetCount() > 1);

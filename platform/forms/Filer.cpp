@@ -404,6 +404,8 @@ void TReader::ReadItems(const CollectionRef& collection, const FormValue& value,
     for (std::size_t i = 0; i < value.Items.size(); ++i) {
       const FormItem& item = value.Items[i];
       const Instance target = access.Add(collection.List);
+      // None when code the new item's constructor ran freed it: its properties go unread.
+      if (!target) continue;
       const AnsiString itemPath = path + "[" + std::to_string(i) + "]";
       for (const FormProperty& p : item.Properties) ReadProperty(target, p, itemPath + "." + p.Name);
     }

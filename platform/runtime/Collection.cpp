@@ -6,6 +6,23 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Lists.h"
 
+namespace {
+
+// An Add under way: the item it makes joins from its base constructor, and the rest of its
+// constructor may run a program's code that frees the item or the collection.
+struct TCollectionAddFrame {
+  TCollection* Collection;
+  TCollectionItem* Item = nullptr;
+  bool FreeAsked = false;
+  bool CollectionGone = false;
+  TCollectionAddFrame* Outer = nullptr;
+};
+
+// The innermost Add under way on this thread.
+thread_local TCollectionAddFrame* InnermostCollectionAdd = nullptr;
+
+}  // namespace
+
 // ---- TCollectionItem ----
 
 TCollectionItem::TCollectionItem(TCollection* collection) { SetCollection(collection); }
@@ -19,6 +36,18 @@ TCollectionItem::~TCollectionItem() {
 void TCollectionItem::BeforeDestruction() {
   SetCollection(nullptr);
   inherited::BeforeDestruction();
+}
+
+bool TCollectionItem::DeferFree() {
+  for (TCollectionAddFrame* frame = InnermostCollectionAdd; frame; frame = frame->Outer) {
+    if (frame->Item != this) continue;
+    // Not whole yet: it cannot go before its constructor returns. It leaves its collection now,
+    // so that a collection clearing its items moves on, and Add frees it.
+    frame->FreeAsked = true;
+    SetCollection(nullptr);
+    return true;
+  }
+  return inherited::DeferFree();
 }
 
 void TCollectionItem::SetCollection(TCollection* value) {
@@ -63,6 +92,10 @@ TCollection::~TCollection() {
   // Reached with items only when the collection was not freed through Free.
   FUpdateCount = 1;
   while (!FItems.empty()) FItems.back()->Free();
+  // An Add making an item here (whose constructor ran the code that frees this collection)
+  // touches the collection no more.
+  for (TCollectionAddFrame* frame = InnermostCollectionAdd; frame; frame = frame->Outer)
+    if (frame->Collection == this) frame->CollectionGone = true;
 }
 
 void TCollection::BeforeDestruction() {
@@ -80,23 +113,34 @@ void TCollection::SetItem(Integer index, TCollectionItem* value) { GetItem(index
 
 TCollectionItem* TCollection::Add() {
   // The item joins in its base constructor; its arrival is announced once it is whole.
+  TCollectionAddFrame frame{this};
+  frame.Outer = InnermostCollectionAdd;
+  InnermostCollectionAdd = &frame;
   const bool outer = !FDeferNotices;
   FDeferNotices = true;
   TCollectionItem* item;
   try {
     item = FItemClass.Create(this);
   } catch (...) {
-    if (outer) FDeferNotices = false;
+    InnermostCollectionAdd = frame.Outer;
+    if (outer && !frame.CollectionGone) FDeferNotices = false;
     throw;
   }
-  if (outer) FDeferNotices = false;
+  InnermostCollectionAdd = frame.Outer;
+  if (!frame.CollectionGone && outer) FDeferNotices = false;
+  // Freed by code its constructor ran (it left the collection then): it goes now, unannounced.
+  if (frame.FreeAsked) {
+    item->Free();
+    return nullptr;
+  }
+  if (frame.CollectionGone) return nullptr;
   AnnounceItem(item);
   return item;
 }
 
 TCollectionItem* TCollection::Insert(Integer index) {
   TCollectionItem* item = Add();
-  item->SetIndex(index);
+  if (item) item->SetIndex(index);
   return item;
 }
 
@@ -144,6 +188,9 @@ void TCollection::Changed() {
 }
 
 void TCollection::InsertItem(TCollectionItem* item) {
+  // The first item to join while an Add here is under way is the one it makes.
+  if (TCollectionAddFrame* frame = InnermostCollectionAdd; frame && frame->Collection == this && !frame->Item)
+    frame->Item = item;
   FItems.push_back(item);
   item->FCollection = this;
   item->FID = FNextID++;
@@ -172,7 +219,8 @@ void TCollection::Assign(TPersistent* source) {
     BeginUpdate();
     try {
       Clear();
-      for (TCollectionItem* item : other->FItems) Add()->Assign(item);
+      for (TCollectionItem* item : other->FItems)
+        if (TCollectionItem* added = Add()) added->Assign(item);
     } catch (...) {
       EndUpdate();
       throw;

@@ -8,6 +8,9 @@
 // constructor, when its own part is not built yet.
 // Freeing an item removes it from its collection; the collection frees its remaining items
 // (last first) when it is freed, with notices held back.
+// An item's constructor may run a program's code (a handler told of the new item) that frees the
+// item or its collection: the item leaves the collection at once, is freed once it is whole, and
+// Add answers nil.
 #pragma once
 
 #include <vector>
@@ -41,6 +44,8 @@ class TCollectionItem : public TPersistent {
   TPersistent* GetOwner() override;
   AnsiString GetNamePath() override;
   void BeforeDestruction() override;
+  // Freed while Add is still making it: it leaves its collection now and Add frees it.
+  bool DeferFree() override;
 
  protected:
   ~TCollectionItem() override;
@@ -68,7 +73,8 @@ class TCollection : public TPersistent {
   TCollectionItem* GetItem(Integer index) const;
   void SetItem(Integer index, TCollectionItem* value);
 
-  // A new item of the item class at the end / at `index`.
+  // A new item of the item class at the end / at `index`; nil when the item's constructor ran
+  // code that freed the item or this collection.
   TCollectionItem* Add();
   TCollectionItem* Insert(Integer index);
   // Frees the item at `index`.

@@ -1125,3 +1125,89 @@ TEST_F(BarQuickCustTest, AProgramsOwnCheckEntriesStandForTheToolbarLinksTheirDat
   EXPECT_FALSE(entries->GetItem(1)->GetControl()->IsEnabled());
   ClosePopup();
 }
+
+// The program's OnItemLinkAdd and OnItemLinkDelete handlers free what they are told about: the
+// new link, the button it is made for, or the quick-access item whose list fills; told of a
+// link's deletion, the link's own button, as a program does that frees a button with its last
+// link. The bars go on without the freed objects, and the toolbar keeps its other buttons.
+TEST_F(BarQuickCustTest, TheManagersLinkHandlersMayFreeTheLinkTheyAreToldAboutOrWhatHoldsIt) {
+  enum class TFreed { NewLink, NewLinksButton, FillingList, DeletedLinksButton };
+  const struct {
+    const char* Name;
+    TFreed Freed;
+  } cases[] = {
+      {"OnItemLinkAdd frees the new toolbar link", TFreed::NewLink},
+      {"OnItemLinkAdd frees the button the new link is made for", TFreed::NewLinksButton},
+      {"OnItemLinkAdd frees the quick-access item whose list fills", TFreed::FillingList},
+      {"OnItemLinkDelete frees the button of the link going", TFreed::DeletedLinksButton},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    Show();
+    TdxBarItemLinks* links = Toolbar->GetLinks();
+    auto* button = new TdxBarButton(Form.get());
+    button->SetParentComponent(Manager);
+    button->SetCaption("Print");
+    orv::TObjectLinkGuard buttonAlive(button);
+    Boolean acted = false;
+    const auto onItemLinkAdd = [&](TdxBarManager*, TdxBarItemLink* link) {
+      TComponent* owner = link->GetOwnerLinks() ? link->GetOwnerLinks()->GetOwnerComponent() : nullptr;
+      if (acted || c.Freed == TFreed::DeletedLinksButton) return;
+      if (c.Freed == TFreed::FillingList) {
+        if (!dynamic_cast<TdxBarQuickAccessItem*>(owner)) return;
+        acted = true;
+        orv::Free(owner);
+        return;
+      }
+      if (owner != Toolbar) return;
+      acted = true;
+      if (c.Freed == TFreed::NewLink)
+        orv::Free(link);
+      else
+        orv::Free(button);
+    };
+    const auto onItemLinkDelete = [&](TdxBarManager*, TdxBarItemLink* link) {
+      if (acted || c.Freed != TFreed::DeletedLinksButton || link->GetOwnerLinks() != links) return;
+      acted = true;
+      orv::Free(link->GetItem());
+    };
+    Manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(onItemLinkAdd));
+    Manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onItemLinkDelete));
+    switch (c.Freed) {
+      case TFreed::NewLink:
+      case TFreed::NewLinksButton:
+        EXPECT_EQ(links->AddItem(button), nullptr);
+        break;
+      case TFreed::FillingList: {
+        Popup = new TdxBarPopupMenu(Form.get());
+        Popup->SetBarManager(Manager);
+        orv::TObjectLinkGuard accessAlive(AddQuickCustomizationItem(Toolbar, Popup->GetItemLinks()));
+        ASSERT_TRUE(accessAlive.Alive());
+        Popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+        Run();
+        ClickLink(Popup->GetItemLinks()->GetItem(0));
+        EXPECT_FALSE(accessAlive.Alive());
+        EXPECT_EQ(Popup->GetItemLinks()->GetCount(), 0);
+        ClosePopup();
+        break;
+      }
+      case TFreed::DeletedLinksButton:
+        ASSERT_NE(links->AddItem(button), nullptr);
+        orv::Free(links->GetItem(3));
+        EXPECT_FALSE(buttonAlive.Alive());
+        break;
+    }
+    Manager->SetOnItemLinkAdd({});
+    Manager->SetOnItemLinkDelete({});
+    EXPECT_TRUE(acted) << "the program's handler ran";
+    EXPECT_EQ(buttonAlive.Alive(), c.Freed == TFreed::NewLink || c.Freed == TFreed::FillingList);
+    // The toolbar shows the buttons it kept.
+    Run();
+    ASSERT_EQ(links->GetCount(), 3);
+    for (Integer i = 0; i < 3; ++i) EXPECT_NE(links->GetItem(i)->GetControl(), nullptr) << i;
+    EXPECT_EQ(links->GetItem(2)->GetCaption(), "Export");
+    UpdateWindow(links->GetBarControl()->GetHandle());
+  }
+}
