@@ -205,6 +205,8 @@ void TdxBarItemLink::SetItem(TdxBarItem* value) {
       if (links && !links->CanContainItem(value, errorText)) throw EdxException(errorText);
       FItem = value;
       value->AddLink(this);
+      // A check entry whose Data was set before its item stands for the toolbar link it names.
+      if (auto* entries = dynamic_cast<TdxBarQuickCustItem*>(value)) entries->TakeUpTarget(this);
       if (links) {
         links->RefreshLists();
         TComponent* owner = links->GetOwnerComponent();

@@ -184,18 +184,23 @@ void TdxBarQuickCustItem::SetTargetLink(TdxBarItemLink* entry, TdxBarItemLink* t
 void TdxBarQuickCustItem::TakeUpTarget(TdxBarItemLink* entry) {
   const NativeInt data = entry->GetData();
   if (const auto found = FTargets.find(data); found != FTargets.end() && found->second->Ref) return;
+  if (!data) return;
   // Data is only compared with the toolbars' links, never read as a link: it may name anything.
-  TdxBarManager* manager = GetBarManager();
-  TdxBars* bars = manager ? manager->GetBars() : nullptr;
-  for (Integer b = 0; bars && b < bars->GetCount(); ++b) {
-    TdxBarItemLinks* barLinks = bars->GetItem(b)->GetLinks();
-    for (Integer i = 0; barLinks && i < barLinks->GetCount(); ++i) {
-      TdxBarItemLink* target = barLinks->GetItem(i);
-      if (reinterpret_cast<NativeInt>(target) != data) continue;
-      TcxObjectLink*& link = FTargets[data];
-      ReleaseObjectLink(link);
-      link = CreateObjectLink(target);
-      return;
+  // The toolbar may be another manager's (a program's menu for the toolbars of another form).
+  TdxBarManagerList* managers = dxBarManagerList();
+  for (Integer m = 0; m < managers->GetCount(); ++m) {
+    TdxBarManager* manager = managers->GetManager(m);
+    TdxBars* bars = manager ? manager->GetBars() : nullptr;
+    for (Integer b = 0; bars && b < bars->GetCount(); ++b) {
+      TdxBarItemLinks* barLinks = bars->GetItem(b)->GetLinks();
+      for (Integer i = 0; barLinks && i < barLinks->GetCount(); ++i) {
+        TdxBarItemLink* target = barLinks->GetItem(i);
+        if (reinterpret_cast<NativeInt>(target) != data) continue;
+        TcxObjectLink*& link = FTargets[data];
+        ReleaseObjectLink(link);
+        link = CreateObjectLink(target);
+        return;
+      }
     }
   }
 }

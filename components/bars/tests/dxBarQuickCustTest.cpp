@@ -1211,3 +1211,46 @@ TEST_F(BarQuickCustTest, TheManagersLinkHandlersMayFreeTheLinkTheyAreToldAboutOr
     UpdateWindow(links->GetBarControl()->GetHandle());
   }
 }
+
+// A program's own check entries stand for the toolbar links their Data names whether Data is set
+// before or after the entry's item, and also for a link of another form's toolbar: each shows
+// its button's caption and hides and shows that button.
+TEST_F(BarQuickCustTest, AProgramsCheckEntryStandsForItsLinkInEitherOrderAndOnAnotherFormsToolbar) {
+  orv::test::Owned<TForm> otherForm(new TForm(nullptr));
+  auto* otherManager = new TdxBarManager(otherForm.get());
+  TdxBar* otherToolbar = otherManager->AddToolbar(false);
+  auto* elsewhere = new TdxBarButton(otherForm.get());
+  elsewhere->SetParentComponent(otherManager);
+  elsewhere->SetCaption("Elsewhere");
+  TdxBarItemLink* elsewhereLink = otherToolbar->GetLinks()->AddItem(elsewhere);
+
+  auto* item = new TdxBarQuickCustItem(Form.get());
+  item->SetParentComponent(Manager);
+  Popup = new TdxBarPopupMenu(Form.get());
+  Popup->SetBarManager(Manager);
+  TdxBarItemLinks* entries = Popup->GetItemLinks();
+  TdxBarItemLink* copy = Toolbar->GetLinks()->GetItem(1);
+  // Data first, then the item.
+  TdxBarItemLink* dataFirst = entries->Add();
+  dataFirst->SetData(reinterpret_cast<NativeInt>(copy));
+  dataFirst->SetItem(item);
+  // Another manager's toolbar link, in the usual order.
+  entries->AddItem(item)->SetData(reinterpret_cast<NativeInt>(elsewhereLink));
+  Show();
+  Popup->PopupEx(150, 150, 0, 0, true, nullptr, false, nullptr);
+  Run();
+  TCustomdxBarControl* menu = entries->GetBarControl();
+  ASSERT_NE(menu, nullptr);
+  UpdateWindow(menu->GetHandle());
+  EXPECT_EQ(EntryCaptions(entries), (std::vector<std::string>{"Copy", "Elsewhere"}));
+  for (Integer i = 0; i < 2; ++i) {
+    TdxBarItemLink* target = i == 0 ? copy : elsewhereLink;
+    SCOPED_TRACE(target->GetCaption());
+    ASSERT_TRUE(entries->GetItem(i)->GetControl()->IsEnabled());
+    ClickLink(entries->GetItem(i));
+    EXPECT_FALSE(target->GetVisible());
+    ClickLink(entries->GetItem(i));
+    EXPECT_TRUE(target->GetVisible());
+  }
+  ClosePopup();
+}
