@@ -531,8 +531,21 @@ void TdxDockControl::InsertBarControl(TdxBarControl* barControl, const TPoint& p
     index = GetRowAtPoint(point, oneOnRow);
   }
   if (bar && bar->GetWholeRow()) oneOnRow = true;
+  // A bar placed from its state that stands in no row and asks for one beyond the last (a
+  // floating bar sent to a row before it docks again) gets it as Row gives it: one new row at the
+  // end, or as many as the index needs while the manager is locked, and it joins that row.
+  TdxDockRow* appended = nullptr;
   if (fromState && restoring && index >= GetRowCount()) {
     while (GetRowCount() <= index) InsertRow(GetRowCount());
+  } else if (fromState && bar && !bar->GetDockRow() && index >= GetRowCount()) {
+    if (FBarManager->IsUpdateLocked()) {
+      while (GetRowCount() <= index) InsertRow(GetRowCount());
+    } else {
+      index = GetRowCount();
+      InsertRow(index);
+    }
+    appended = FRows[size_t(index)];
+    oneOnRow = true;
   } else {
     index = std::min(index, oneOnRow ? GetRowCount() : GetRowCount() - 1);
     index = std::max(index, 0);
@@ -545,7 +558,10 @@ void TdxDockControl::InsertBarControl(TdxBarControl* barControl, const TPoint& p
   }
   TdxDockRow* row;
   TdxDockCol* col;
-  if (oneOnRow) {
+  if (appended) {
+    row = appended;
+    col = row->AddCol(barControl);
+  } else if (oneOnRow) {
     row = fromState && restoring && index < GetRowCount() ? FRows[size_t(index)] : InsertRow(index);
     col = row->AddCol(barControl);
   } else {

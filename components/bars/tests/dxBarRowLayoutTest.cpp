@@ -308,3 +308,30 @@ TEST_F(BarRowOfNewToolbarTest, ToolbarsADescriptionPutsIntoTwoRowsShowInTwoRowsW
     text = orv::WriteComponentToText(form.get());
   }
 }
+
+// A toolbar docked beside another, floated, sent to the second row and docked again stands in
+// that row, below the other toolbar.
+TEST_F(BarRowOfNewToolbarTest, AFloatingToolbarSentToTheSecondRowDocksAgainBelowTheFirst) {
+  TdxBar* a = NewToolbar("A");
+  a->SetDockingStyle(dsTop);
+  a->SetVisible(true);
+  TdxBar* b = NewToolbar("B");
+  b->SetDockingStyle(dsTop);
+  b->SetVisible(true);
+  Show();
+  Run();
+  TdxDockControl* dock = Manager->GetBars()->GetDockControl(dsTop);
+  ASSERT_EQ(RowCaptions(dock), (std::vector<std::vector<AnsiString>>{{"A", "B"}}));
+  b->SetDockingStyle(dsNone);
+  Run();
+  ASSERT_TRUE(b->IsFloating());
+  b->SetRow(1);
+  EXPECT_EQ(b->GetRow(), 1);
+  b->SetDockingStyle(dsTop);
+  Run();
+  EXPECT_EQ(RowCaptions(dock), (std::vector<std::vector<AnsiString>>{{"A"}, {"B"}}));
+  EXPECT_EQ(b->GetRow(), 1);
+  ASSERT_NE(a->GetControl(), nullptr);
+  ASSERT_NE(b->GetControl(), nullptr);
+  EXPECT_EQ(b->GetControl()->GetTop(), a->GetControl()->GetTop() + a->GetControl()->GetHeight());
+}
