@@ -135,12 +135,15 @@ void TdxBarItemControl::Initialize() {
 
 void TdxBarItemControl::BeforeDestruction() {
   // Whatever still knows the control by its address lets go of it: its accessibility helper,
-  // a running fade, the manager's hint (due or shown).
+  // a running fade, the manager's hint (due or shown), and the selection of any manager: the one
+  // that owns the window the control stands in took note of it, and that is another manager than
+  // its link's when a form's menu merged another form's.
   ReleaseBarAccessibilityHelper(this);
   if (FFadingElementData) GetGlobalFader()->StopFading(this);
   ForgetBarHintObject(this);
-  TdxBarManager* manager = GetBarManager();
-  if (manager && manager->GetSelectedItem() == this) manager->StoreSelectedItem(nullptr);
+  if (TdxBarManagerList* managers = dxBarManagerList())
+    for (Integer i = 0; i < managers->GetCount(); ++i)
+      if (managers->GetManager(i)->GetSelectedItem() == this) managers->GetManager(i)->StoreSelectedItem(nullptr);
   if (FItemLink) FItemLink->ForgetControl(this);
   if (FParent && TCustomdxBarControl::IsAlive(FParent) && !FParent->IsDestroying()) {
     if (FParent->GetSelectedItemControl() == this) FParent->ClearSelectedLink();

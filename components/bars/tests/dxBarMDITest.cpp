@@ -67,6 +67,41 @@ TEST_F(MDIBarsTest, MaximizingAChildMergesItsMenuAndPutsItsButtonsAtTheMenusEnd)
     EXPECT_LE(links->GetItem(i)->GetItemRect().Right, minimize.Left) << i;
 }
 
+// The merged menu of a maximized child, opened from the keyboard or with a click, an entry
+// selected with Down, then closed with Esc twice: the frame's manager, which took note of the
+// selected entry, holds none of the entries freed with the closed menu (the second Esc looks
+// at its selection).
+TEST_F(MDIBarsTest, AMergedMenuClosedLeavesTheFramesManagerNoFreedEntry) {
+  for (const Boolean fromKeyboard : {true, false}) {
+    SCOPED_TRACE(fromKeyboard ? "F10 and Right" : "a click");
+    MaximizeA();
+    TdxBarControl* window = FrameMenuWindow();
+    TdxBarItemLink* edit = nullptr;
+    for (Integer i = 0; i < FrameMenu()->GetItemLinks()->GetCount(); ++i)
+      if (FrameMenu()->GetItemLinks()->GetItem(i)->GetCaption() == "&Edit") edit = FrameMenu()->GetItemLinks()->GetItem(i);
+    ASSERT_NE(edit, nullptr);
+    if (fromKeyboard) {
+      PressKey(VK_F10);
+      for (Integer i = 0; i < 8 && window->GetSelectedLink() != edit; ++i) PressKey(VK_RIGHT);
+      ASSERT_EQ(window->GetSelectedLink(), edit);
+    } else {
+      Click(FrameMenuPoint(edit->GetItemRect()));
+    }
+    PressKey(VK_DOWN);  // opens the menu on its first entry, or selects it in the open menu
+    TdxBarItemControl* entry = FrameManager->GetSelectedItem();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->GetItemLink()->GetOwnerLinks()->GetBarControl(), window) << "an entry of the open menu";
+    orv::TObjectLinkGuard entryAlive(entry);
+    PressKey(VK_ESCAPE);  // closes the menu, the frame's menu keeps the keyboard
+    ASSERT_FALSE(entryAlive.Alive()) << "the closed menu freed its entries";
+    ASSERT_NE(FrameManager->GetSelectedItem(), entry);
+    PressKey(VK_ESCAPE);  // leaves the menu: the hint of the selection goes
+    EXPECT_EQ(FrameManager->GetSelectedItem(), nullptr);
+    Click(MDIButtonPoint(1));
+    ASSERT_FALSE(IsZoomed(ChildA->GetHandle()));
+  }
+}
+
 TEST_F(MDIBarsTest, TheRestoreButtonTakesTheButtonsAndTheMergedMenuAway) {
   MaximizeA();
   ASSERT_TRUE(FrameMenuWindow()->HasMDIButtons());
