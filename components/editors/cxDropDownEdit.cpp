@@ -524,6 +524,16 @@ void TcxCustomDropDownEdit::SetupPopupWindow() {
   PositionPopupContent(FPopupWindow->GetPopupViewInfo()->ClientRect);
   // The grip corner may have changed without the size: the shape follows the new position.
   FPopupWindow->UpdateWindowRegion();
+  // Where windows can be layered, the popup is as translucent as the form the editor lies on.
+  if (TCustomForm* form = GetParentForm(this)) {
+    const HMODULE user32 = GetModuleHandle("USER32");
+    if (user32 && GetProcAddress(user32, "SetLayeredWindowAttributes")) {
+      FPopupWindow->SetAlphaBlend(form->GetAlphaBlend());
+      FPopupWindow->SetAlphaBlendValue(form->GetAlphaBlendValue());
+      FPopupWindow->SetTransparentColor(form->GetTransparentColor());
+      FPopupWindow->SetTransparentColorValue(form->GetTransparentColorValue());
+    }
+  }
 }
 
 TWinControl* TcxCustomDropDownEdit::GetPopupFocusedControl() {

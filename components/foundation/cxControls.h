@@ -992,19 +992,10 @@ class TcxPopupWindow : public TForm {
   // The window that was active when the popup activated.
   HWND GetPrevActiveWindow() const { return FPrevActiveWindow; }
 
-  // ---- Layered window (the form's alpha blending and colour key) ----
-  Boolean GetAlphaBlend() const { return FAlphaBlend; }
-  void SetAlphaBlend(Boolean value);
-  Byte GetAlphaBlendValue() const { return FAlphaBlendValue; }
-  void SetAlphaBlendValue(Byte value);
-  Boolean GetTransparentColorEnabled() const { return FTransparentColor; }
-  void SetTransparentColor(Boolean value);
-  TColor GetTransparentColorValue() const { return FTransparentColorValue; }
-  void SetTransparentColorValue(TColor value);
+  // The form's TransparentColor (the grid's drag arrows ask under this name).
+  Boolean GetTransparentColorEnabled() const { return GetTransparentColor(); }
 
  protected:
-  void CreateParams(TCreateParams& params) override;
-  void CreateWnd() override;
   void Deactivate() override;
   void Paint() override;
   // CM_VISIBLECHANGED.
@@ -1013,8 +1004,6 @@ class TcxPopupWindow : public TForm {
   void ShiftChildrenByFrame();
 
  private:
-  void UpdateLayeredAttributes();
-
   Boolean FAdjustable = true;
   TcxPopupAlignHorz FAlignHorz = pahLeft;
   TcxPopupAlignVert FAlignVert = pavBottom;
@@ -1029,10 +1018,6 @@ class TcxPopupWindow : public TForm {
   // The offset CalculateSize gave the children (taken back by ShiftChildrenByFrame), so that
   // showing the popup again does not move them further.
   TPoint FChildrenOffset;
-  Boolean FAlphaBlend = false;
-  Byte FAlphaBlendValue = 255;
-  Boolean FTransparentColor = false;
-  TColor FTransparentColorValue = clBlack;
 };
 
 using TcxPopupWindowClass = orv::ClassOf<TcxPopupWindow>;

@@ -130,55 +130,6 @@ void TcxPopupWindow::SetOwnerParent(TControl* value) {
   if (FOwnerParent) FOwnerParent->FreeNotification(this);
 }
 
-void TcxPopupWindow::CreateParams(TCreateParams& params) {
-  inherited::CreateParams(params);
-  if (FAlphaBlend || FTransparentColor) params.ExStyle |= WS_EX_LAYERED;
-}
-
-void TcxPopupWindow::CreateWnd() {
-  inherited::CreateWnd();
-  UpdateLayeredAttributes();
-}
-
-void TcxPopupWindow::UpdateLayeredAttributes() {
-  if (!HandleAllocated()) return;
-  const Boolean layered = (FAlphaBlend || FTransparentColor) && LayeredWindowsAvailable();
-  const LONG exStyle = GetWindowLong(FHandle, GWL_EXSTYLE);
-  if (!layered) {
-    if (exStyle & WS_EX_LAYERED) SetWindowLong(FHandle, GWL_EXSTYLE, exStyle & ~LONG(WS_EX_LAYERED));
-    return;
-  }
-  if (!(exStyle & WS_EX_LAYERED)) SetWindowLong(FHandle, GWL_EXSTYLE, exStyle | LONG(WS_EX_LAYERED));
-  DWORD flags = 0;
-  if (FAlphaBlend) flags |= LWA_ALPHA;
-  if (FTransparentColor) flags |= LWA_COLORKEY;
-  SetLayeredWindowAttributes(FHandle, ColorToRGB(FTransparentColorValue), FAlphaBlendValue, flags);
-}
-
-void TcxPopupWindow::SetAlphaBlend(Boolean value) {
-  if (value == FAlphaBlend) return;
-  FAlphaBlend = value;
-  UpdateLayeredAttributes();
-}
-
-void TcxPopupWindow::SetAlphaBlendValue(Byte value) {
-  if (value == FAlphaBlendValue) return;
-  FAlphaBlendValue = value;
-  UpdateLayeredAttributes();
-}
-
-void TcxPopupWindow::SetTransparentColor(Boolean value) {
-  if (value == FTransparentColor) return;
-  FTransparentColor = value;
-  UpdateLayeredAttributes();
-}
-
-void TcxPopupWindow::SetTransparentColorValue(TColor value) {
-  if (value == FTransparentColorValue) return;
-  FTransparentColorValue = value;
-  UpdateLayeredAttributes();
-}
-
 TcxCanvas* TcxPopupWindow::GetCanvas() { return FCanvas; }
 
 void TcxPopupWindow::Deactivate() {

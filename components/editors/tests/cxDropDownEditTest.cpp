@@ -459,6 +459,40 @@ TEST_F(DropDownEditTest, AShadowedListOpeningAboveItsEditorDoesNotCoverTheEditor
   DeleteObject(region);
 }
 
+// The list opens as translucent, or keyed, as the form its editor lies on, by a click on the
+// drop-down button or by Alt+Down, and follows the form each time it opens.
+TEST_F(DropDownEditTest, TheListTakesItsFormsTransparency) {
+  TcxComboBox* c = AddCombo(3);
+  Form->SetAlphaBlend(true);
+  Form->SetAlphaBlendValue(200);
+  ShowAndFocus(c);
+  ClickAt(c->ClientToScreen(TPoint{c->GetWidth() - 8, c->GetHeight() / 2}));
+  ASSERT_TRUE(c->HasOpenPopup()) << "the drop-down button opens the list";
+  HWND popup = c->GetPopupWindow()->GetHandle();
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  COLORREF key = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(popup, &key, &alpha, &flags)) << "a layered window";
+  EXPECT_EQ(alpha, 200);
+  EXPECT_EQ(flags, DWORD(LWA_ALPHA));
+  Press(VK_ESCAPE);
+  ASSERT_FALSE(c->HasOpenPopup());
+  Form->SetAlphaBlend(false);
+  Form->SetTransparentColor(true);
+  Form->SetTransparentColorValue(clFuchsia);
+  Press(VK_DOWN, false, false, true);
+  ASSERT_TRUE(c->HasOpenPopup()) << "Alt+Down opens the list";
+  ASSERT_TRUE(GetLayeredWindowAttributes(popup, &key, &alpha, &flags));
+  EXPECT_EQ(flags, DWORD(LWA_COLORKEY));
+  EXPECT_EQ(key, RGB(255, 0, 255));
+  Press(VK_ESCAPE);
+  Form->SetTransparentColor(false);
+  Press(VK_DOWN, false, false, true);
+  ASSERT_TRUE(c->HasOpenPopup());
+  EXPECT_FALSE(GetWindowLong(popup, GWL_EXSTYLE) & WS_EX_LAYERED) << "an opaque form, an opaque list";
+  Press(VK_ESCAPE);
+}
+
 TEST_F(DropDownEditTest, AnEmptyListDoesNotOpen) {
   TcxComboBox* c = AddCombo(0);
   ShowAndFocus(c);
