@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -442,6 +444,65 @@ TEST_F(ImageEditorTest, TheContextMenuShowsAPictureBesideEachCommand) {
     for (std::size_t j = i + 1; j < glyphs.size(); ++j)
       EXPECT_NE(glyphs[i], glyphs[j]) << "commands " << i << " and " << j << " show the same picture";
   EXPECT_EQ(FindWindow(kPopupMenuClassName, nullptr), nullptr);
+}
+
+// The context menu of an editor without a picture, opened by a right click: the commands that
+// cannot run show their pictures in the disabled look (embossed in the highlight and shadow
+// colours alone), Load and the custom item theirs in colour, the custom item's glyph among them.
+TEST_F(ImageEditorTest, TheContextMenuShowsDisabledCommandsPicturesEmbossed) {
+  TcxImage* image = NewImage();
+  TcxPopupMenuLayout* layout = image->GetProperties()->GetPopupMenuLayout();
+  Owned<TBitmap> glyph(new TBitmap);
+  glyph->SetSize(16, 16);
+  glyph->GetCanvas()->GetBrush()->SetColor(clWhite);
+  glyph->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+  glyph->GetCanvas()->FillRect(TRect{4, 4, 12, 12});
+  layout->SetCustomMenuItemGlyph(glyph.get());
+  layout->SetCustomMenuItemCaption("Scan");
+  layout->SetMenuItems({pmiCut, pmiLoad, pmiCustom});
+  Show();
+  // Each picture row band of the menu window: the colours in the picture column that differ
+  // from the menu's ground.
+  std::vector<std::set<std::uint32_t>> pictures;
+  int step = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (step++ > 0) return false;
+    HWND menu = FindWindow(kPopupMenuClassName, nullptr);
+    EXPECT_NE(menu, nullptr);
+    if (!menu) return false;
+    const orv::TSurface shot = orv::headless::CaptureWindow(menu);
+    std::set<std::uint32_t> band;
+    for (int y = 0; y < shot.Height(); ++y) {
+      const std::uint32_t ground = shot.Pixel(4, y) & 0xFFFFFF;
+      std::set<std::uint32_t> row;
+      for (int x = 5; x < 21; ++x)
+        if ((shot.Pixel(x, y) & 0xFFFFFF) != ground) row.insert(shot.Pixel(x, y) & 0xFFFFFF);
+      if (!row.empty()) {
+        band.insert(row.begin(), row.end());
+      } else if (!band.empty()) {
+        pictures.push_back(band);
+        band.clear();
+      }
+    }
+    orv::headless::PressKey(VK_ESCAPE);
+    return true;
+  });
+  const TPoint at = image->ClientToScreen(TPoint{30, 30});
+  orv::headless::Click(at.X, at.Y, 1);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  ASSERT_EQ(pictures.size(), 3u) << "Cut, Load and the custom item each show a picture";
+  auto onlyEmbossed = [&](const std::set<std::uint32_t>& colours) {
+    return std::all_of(colours.begin(), colours.end(), [&](std::uint32_t c) {
+      // The surface's pixels hold red in their third byte; these two colours are grey either way.
+      return c == (std::uint32_t(ColorToRGB(clBtnHighlight)) & 0xFFFFFF) ||
+             c == (std::uint32_t(ColorToRGB(clBtnShadow)) & 0xFFFFFF);
+    });
+  };
+  EXPECT_TRUE(onlyEmbossed(pictures[0])) << "Cut cannot run without a picture: its picture is disabled";
+  EXPECT_FALSE(onlyEmbossed(pictures[1])) << "Load can: its picture in colour";
+  EXPECT_TRUE(pictures[2].count(0xFF0000)) << "the custom item's red glyph";
 }
 
 TEST_F(ImageEditorTest, CopyAndPasteGoThroughTheClipboard) {
