@@ -523,6 +523,24 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
 
 void TSdlBackend::WindowDestroyed(HWND window) { FImpl->Destroy(window); }
 
+TKeyboardLayout TSdlBackend::KeyboardLayout() {
+  // The X server's keyboard as it is now, asked through any window on its display.
+  for (auto& [key, desk] : FImpl->Desks) {
+    switch (x11::ActiveLayoutAlphabet(desk.Window)) {
+      case 'R': return TKeyboardLayout::Russian;
+      case 'L': return TKeyboardLayout::Latin;
+      case 0: return TKeyboardLayout::Unknown;
+      default: break;
+    }
+    break;
+  }
+  // Elsewhere, SDL's own key map: the letter the key at the place of A types.
+  const SDL_Keycode a = SDL_GetKeyFromScancode(SDL_SCANCODE_A);
+  if (a >= SDLK_a && a <= SDLK_z) return TKeyboardLayout::Latin;
+  if (a == 0x444) return TKeyboardLayout::Russian;  // "ф"
+  return TKeyboardLayout::Unknown;
+}
+
 void TSdlBackend::WaitShown(HWND window, int timeoutMs) {
   // Showing maps the window; the desktop exposes it a moment later, and only pixels put on it
   // after that stay. Until then desktop events are gathered (input is queued for later). The

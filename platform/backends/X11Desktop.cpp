@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 #endif
 
 namespace orv::x11 {
@@ -193,6 +196,46 @@ bool InputFocusIsNowhere(SDL_Window* window) {
   return focus == None || focus == PointerRoot || focus == DefaultRootWindow(display);
 #else
   return false;
+#endif
+}
+
+int ActiveLayoutAlphabet(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Window(window, display, xwindow)) return -1;
+  XkbStateRec state;
+  if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return -1;
+  XkbDescPtr keyboard = XkbGetMap(display, XkbKeySymsMask, XkbUseCoreKbd);
+  if (!keyboard) return -1;
+  int alphabet = -1;
+  if (XkbGetNames(display, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+    // What the key at a place of the main block types in the active group, unshifted.
+    const auto typed = [&](const char* place) -> KeySym {
+      for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code) {
+        if (std::strncmp(keyboard->names->keys[code].name, place, XkbKeyNameLength) != 0) continue;
+        const int groups = XkbKeyNumGroups(keyboard, code);
+        if (groups <= 0) return NoSymbol;
+        return XkbKeySymEntry(keyboard, code, 0, state.group % groups);
+      }
+      return NoSymbol;
+    };
+    const KeySym a = typed("AC01");
+    if (a >= XK_a && a <= XK_z) {
+      alphabet = 'L';
+    } else if (a == XK_Cyrillic_ef && typed("AC02") == XK_Cyrillic_yeru && typed("AD09") == XK_Cyrillic_shcha &&
+               typed("AB05") == XK_Cyrillic_i && typed("AD12") == XK_Cyrillic_hardsign) {
+      // "ф" on A, and Russian letters where the Ukrainian and Belarusian layouts have others.
+      alphabet = 'R';
+    } else {
+      alphabet = 0;
+    }
+  }
+  XkbFreeKeyboard(keyboard, 0, True);
+  return alphabet;
+#else
+  (void)window;
+  return -1;
 #endif
 }
 

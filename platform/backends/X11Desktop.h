@@ -38,6 +38,12 @@ bool DropsPixelsOfUnmappedWindows(SDL_Window* window);
 // enough for the menu to vanish and be painted anew.
 void RaiseUnderPopups(SDL_Window* window, const std::vector<SDL_Window*>& popups);
 
+// The alphabet the X server's keyboard types with now, read from what the keys at a few places
+// of the main block type in the active group: 'R' for the Russian layout, 'L' for one whose
+// letter keys type Latin letters, 0 for another; -1 when it cannot be read (`window` is not on
+// an X11 display).
+int ActiveLayoutAlphabet(SDL_Window* window);
+
 // The compound text of a UTF-8 title, false when it has characters compound text of the
 // Latin-1 and Cyrillic sets cannot hold; `latin1` says whether plain Latin-1 held it.
 bool EncodeCompoundText(const std::string& utf8, std::string& encoded, bool& latin1);

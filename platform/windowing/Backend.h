@@ -62,6 +62,10 @@ enum : unsigned {
   wcRegion = 256
 };
 
+// The keyboard layout the desktop types with: the Latin letters, the letters of the standard
+// Russian layout, or one the backend cannot read (then keys are taken as both, see VkKeyScan).
+enum class TKeyboardLayout { Unknown, Latin, Russian };
+
 class TWindowBackend {
  public:
   virtual ~TWindowBackend() = default;
@@ -92,6 +96,8 @@ class TWindowBackend {
   // Waits, at most `timeoutMs`, until the desktop really shows a top-level window that has just
   // been shown (mapped and exposed), then puts the window's pixels on it.
   virtual void WaitShown(HWND window, int timeoutMs) {}
+  // The layout the desktop's keyboard types with now.
+  virtual TKeyboardLayout KeyboardLayout() { return TKeyboardLayout::Unknown; }
 };
 
 // nullptr brings back the headless backend. The window system does not own the backend.

@@ -39,10 +39,12 @@ class THeadlessBackend : public TWindowBackend {
   }
 
   int FrameInterval() override { return Frame; }
+  TKeyboardLayout KeyboardLayout() override { return Layout; }
 
   std::function<bool()> Idle;
   std::string Clipboard;
   int Frame = 0;
+  TKeyboardLayout Layout = TKeyboardLayout::Unknown;
 };
 
 THeadlessBackend& Headless() {
@@ -68,6 +70,7 @@ void Reset(DWORD clock) {
   SetMessageBoxHandler(nullptr);
   SetSoundSink(nullptr);
   Headless().Idle = nullptr;
+  Headless().Layout = TKeyboardLayout::Unknown;
   for (auto& chain : s.Hooks)
     for (auto& h : chain) h->Removed = true;
   // A fresh desktop has the program active. The program keeps its own flag from the activation
@@ -183,6 +186,8 @@ void PressKey(int virtualKey, bool shift, bool ctrl, bool alt) {
   if (ctrl) KeyUp(VK_CONTROL);
   if (shift) KeyUp(VK_SHIFT);
 }
+
+void SetKeyboardLayout(TKeyboardLayout layout) { Headless().Layout = layout; }
 
 void TypeText(const AnsiString& text) {
   for (char ch : text) {

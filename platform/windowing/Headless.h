@@ -40,6 +40,9 @@ void TypeText(const AnsiString& text);
 // Text the desktop's input method typed (UTF-8, as the desktop hands it over): each character,
 // converted to Windows-1251, arrives as a character of its own without a key.
 void TypeUtf8(const std::string& utf8);
+// The keyboard layout the headless desktop reports as active, as a real desktop reports the one
+// its user switched to; Unknown (the default, and after Reset) where none can be read.
+void SetKeyboardLayout(TKeyboardLayout layout);
 // The program gains or loses the desktop's activation.
 void SetAppActive(bool active);
 

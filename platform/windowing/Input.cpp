@@ -130,6 +130,28 @@ const TCyrillicKey kCyrillicKeys[] = {
     {VK_OEM_3, 0xB8, 0xA8},
 };
 
+// The layout the desktop types with (read anew at every key: the user switches it at will).
+TKeyboardLayout ActiveLayout() { return Backend().KeyboardLayout(); }
+
+// What the standard Russian layout types where it differs from the US one: its letters, the
+// shifted digits, and the keys that hold the full stop and comma and the slashes. 0 for a key
+// that types as in the US layout (space, the digits, "-", "=", the numeric pad).
+int RussianChar(int vk, bool shift, bool caps) {
+  for (const TCyrillicKey& k : kCyrillicKeys)
+    if (k.Vk == vk) return (shift != caps) ? k.Upper : k.Lower;
+  static const unsigned char kShifted[] = {')', '!', '"', 0xB9 /* the numero sign */, ';', '%', ':', '?', '*', '('};
+  if (vk >= '0' && vk <= '9') return shift ? kShifted[vk - '0'] : 0;
+  if (vk == VK_OEM_2) return shift ? ',' : '.';
+  if (vk == VK_OEM_5 || vk == VK_OEM_102) return shift ? '/' : '\\';
+  return 0;
+}
+
+// The keys that type text, for finding the one that types a character.
+const int kTypingKeys[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q',
+                           'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3', '4', '5', '6', '7',
+                           '8', '9', VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD,
+                           VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5, VK_OEM_6, VK_OEM_7, VK_SPACE};
+
 HCURSOR ArrowCursor() { return LoadCursor(nullptr, IDC_ARROW); }
 
 // ---- Mouse events into messages ---------------------------------------------------------------
@@ -669,6 +691,11 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* chars, U
   bool caps = (keyState[VK_CAPITAL] & 1) != 0;
   if (ctrl && alt) return 0;
   int ch = 0;
+  // The keys the Russian layout gives other characters, while the desktop types with it.
+  if (const int russian = ctrl ? 0 : RussianChar(vk, shift, caps); russian && ActiveLayout() == TKeyboardLayout::Russian) {
+    chars[0] = WORD(russian);
+    return 1;
+  }
   if (vk >= 'A' && vk <= 'Z') {
     if (ctrl)
       ch = vk - 'A' + 1;
@@ -714,6 +741,24 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* chars, U
 
 SHORT VkKeyScan(char ch) {
   unsigned char c = static_cast<unsigned char>(ch);
+  // The key that types the character in the layout the desktop has active (a letter of the
+  // other alphabet has none there). Where the layout cannot be read, Latin letters sit on their
+  // own keys and Cyrillic ones on those of the standard Russian layout.
+  const TKeyboardLayout layout = ActiveLayout();
+  if (layout == TKeyboardLayout::Russian && c > 26 && c != 27) {
+    BYTE state[256] = {};
+    for (const bool shift : {false, true}) {
+      state[VK_SHIFT] = shift ? 0x80 : 0;
+      for (const int vk : kTypingKeys) {
+        // The Russian character of the key, else its US one (without asking for the layout again).
+        int typed = RussianChar(vk, shift, false);
+        WORD us[2] = {};
+        if (!typed && ToAscii(UINT(vk), 0, state, us, 0) == 1) typed = us[0];
+        if (typed == c) return SHORT((shift ? 0x100 : 0) | vk);
+      }
+    }
+    return -1;
+  }
   if (c >= 'a' && c <= 'z') return SHORT(c - 'a' + 'A');
   if (c >= 'A' && c <= 'Z') return SHORT(0x100 | c);
   if (c >= '0' && c <= '9') return SHORT(c);
@@ -732,8 +777,9 @@ SHORT VkKeyScan(char ch) {
     if (o.Shifted == ch) return SHORT(0x100 | o.Vk);
   }
   if (c >= 1 && c <= 26) return SHORT(0x200 | ('A' + c - 1));
-  // Cyrillic letters sit on the keys of the standard Russian layout, which every desktop here
-  // offers beside the Latin one: an accelerator "&Файл" answers the key that types "ф".
+  // Cyrillic letters sit on the keys of the standard Russian layout: an accelerator "&Файл"
+  // answers the key that types "ф" (none while the desktop types Latin letters).
+  if (layout == TKeyboardLayout::Latin) return -1;
   for (const TCyrillicKey& k : kCyrillicKeys) {
     if (k.Lower == c) return SHORT(k.Vk);
     if (k.Upper == c) return SHORT(0x100 | k.Vk);

@@ -13,6 +13,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/controls/Graphics.h"
+#include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -188,6 +189,48 @@ TEST_F(BarAcceleratorSearchTest, CyrillicAcceleratorsAnswerTheKeysOfTheRussianLa
   orv::headless::PressKey('D');
   Run();
   EXPECT_EQ(Log.Clicks, (std::vector<std::string>{std::string("&Выход"_a)}));
+}
+
+// The desktop's keyboard layout decides which menu a key opens: where "&Файл" stands beside
+// "&Action", the key that types "ф" in the Russian layout and "a" in the Latin one opens "&Файл"
+// while the desktop types Russian and "&Action" while it types Latin; the key of a command in the
+// open menu then runs it.
+TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterTheActiveLayoutTypes) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  // Captions in UTF-8, as typed here.
+  const struct {
+    const char* Menu;
+    const char* Command;
+  } menus[] = {{"&Файл", "&Выход"}, {"&Action", "&Run"}};
+  for (const auto& m : menus) {
+    auto* menu = new TdxBarSubItem(Form.get());
+    menu->SetParentComponent(Manager);
+    menu->SetCaption(orv::Utf8ToAnsi(m.Menu));
+    menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(m.Command)));
+    bar->GetLinks()->AddItem(menu);
+  }
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  struct TCase {
+    const char* Name;
+    orv::TKeyboardLayout Layout;
+    int CommandKey;
+    const char* Runs;
+  };
+  const TCase cases[] = {{"Russian", orv::TKeyboardLayout::Russian, 'D', "&Выход"},
+                         {"Latin", orv::TKeyboardLayout::Latin, 'R', "&Run"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.Clicks.clear();
+    orv::headless::SetKeyboardLayout(c.Layout);
+    AltPress('A');
+    orv::headless::PressKey(c.CommandKey);
+    Run();
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{std::string(orv::Utf8ToAnsi(c.Runs))});
+  }
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
 }
 
 // Alt and a letter that several toolbar buttons share selects the first without running it; the

@@ -8,12 +8,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "platform/backends/SdlBackend.h"
 #include "platform/backends/X11Desktop.h"
@@ -281,6 +285,81 @@ TEST(SdlBackendTitle, TheLegacyWindowNameDecodesToTheTitle) {
   SetWindowText(main, "Plain title");
   EXPECT_EQ(LegacyTitle(x, xw, type), "Plain title");
   EXPECT_EQ(type, "STRING");
+  DestroyWindow(main);
+}
+
+// The keys at the places of A, S, O, B and ] on the X server made to type what the Russian
+// layout types there, as switching to it does; the keys' own symbols come back when it ends.
+class TRussianKeys {
+ public:
+  explicit TRussianKeys(Display* x) : X(x) {
+    XkbDescPtr keyboard = XkbGetMap(x, 0, XkbUseCoreKbd);
+    if (!keyboard) return;
+    if (XkbGetNames(x, XkbKeyNamesMask, keyboard) == Success && keyboard->names && keyboard->names->keys) {
+      const struct {
+        const char* Place;
+        KeySym Lower, Upper;
+      } places[] = {{"AC01", XK_Cyrillic_ef, XK_Cyrillic_EF},
+                    {"AC02", XK_Cyrillic_yeru, XK_Cyrillic_YERU},
+                    {"AD09", XK_Cyrillic_shcha, XK_Cyrillic_SHCHA},
+                    {"AB05", XK_Cyrillic_i, XK_Cyrillic_I},
+                    {"AD12", XK_Cyrillic_hardsign, XK_Cyrillic_HARDSIGN}};
+      for (const auto& p : places)
+        for (int code = keyboard->min_key_code; code <= keyboard->max_key_code; ++code)
+          if (std::strncmp(keyboard->names->keys[code].name, p.Place, XkbKeyNameLength) == 0) {
+            int width = 0;
+            KeySym* own = XGetKeyboardMapping(x, KeyCode(code), 1, &width);
+            Saved.push_back({KeyCode(code), std::vector<KeySym>(own, own + width)});
+            XFree(own);
+            KeySym russian[] = {p.Lower, p.Upper};
+            XChangeKeyboardMapping(x, code, 2, russian, 1);
+          }
+    }
+    XkbFreeKeyboard(keyboard, 0, True);
+    XSync(x, False);
+  }
+  ~TRussianKeys() {
+    for (auto& [code, symbols] : Saved) XChangeKeyboardMapping(X, code, int(symbols.size()), symbols.data(), 1);
+    XSync(X, False);
+  }
+  bool Ok() const { return Saved.size() == 5; }
+  TRussianKeys(const TRussianKeys&) = delete;
+  TRussianKeys& operator=(const TRussianKeys&) = delete;
+
+ private:
+  Display* X;
+  std::vector<std::pair<KeyCode, std::vector<KeySym>>> Saved;
+};
+
+// The backend reads the layout the X server's keyboard types with as it is now: a Latin one at
+// first, the Russian one once the keys type its letters, Latin again after; and the keys that
+// accelerators answer follow it ("ф" and "a" never on one key).
+TEST(SdlBackendKeyboard, AcceleratorKeysFollowTheLayoutTheServerTypesWith) {
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TSdlBackend* backend = session.Backend.get();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "SdlLayout";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlLayout", "Layout", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 120, 80,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(IsWindow(main));
+  const char ef = "ф"_a[0];
+  EXPECT_EQ(backend->KeyboardLayout(), TKeyboardLayout::Latin);
+  EXPECT_EQ(VkKeyScan('a'), SHORT('A'));
+  EXPECT_EQ(VkKeyScan(ef), SHORT(-1)) << "no key types \"ф\" in a Latin layout";
+  {
+    TRussianKeys russian(session.X);
+    ASSERT_TRUE(russian.Ok());
+    EXPECT_TRUE(WaitFor(session.X, [&] { return backend->KeyboardLayout() == TKeyboardLayout::Russian; }));
+    EXPECT_EQ(VkKeyScan(ef), SHORT('A'));
+    EXPECT_EQ(VkKeyScan("Ъ"_a[0]), SHORT(0x100 | VK_OEM_6));
+    EXPECT_EQ(VkKeyScan('a'), SHORT(-1)) << "no key types \"a\" in the Russian layout";
+  }
+  EXPECT_TRUE(WaitFor(session.X, [&] { return backend->KeyboardLayout() == TKeyboardLayout::Latin; }));
+  EXPECT_EQ(VkKeyScan('a'), SHORT('A'));
   DestroyWindow(main);
 }
 
