@@ -42,6 +42,9 @@ class TSystemMenuSubItemControl : public TdxBarSubItemControl {
   Boolean AcceptsSelection() override;
   Boolean WantsDoubleClick() override { return false; }
   Boolean CanDoubleClick() override { return true; }
+  // The menu opens apart from the icon, framed all round, also in the looks that join a menu to
+  // the item it opens from.
+  Boolean NeedDropDownExcludeRect() override { return false; }
   // Closes the bar window and sends the child the default command of its system menu.
   void DoubleClick() override;
   Boolean CanDropDown() override;

@@ -390,6 +390,19 @@ TEST_F(MDIChildSystemMenuTest, TheIconOpensTheChildsSystemMenuAsBarItems) {
   EXPECT_TRUE(MatchBarGolden(orv::headless::CaptureWindow(menu->GetHandle()), "mdi-system-menu-open.png"));
 }
 
+// In the flat looks a menu opened from a bar's item joins that item, sharing its frame; the
+// system menu opens apart from the icon, framed all round (the open menu's golden shows it in
+// the fixture's look, this test in the plain flat one).
+TEST_F(MDIChildSystemMenuTest, TheSystemMenuOpensApartFromTheIconInTheFlatLook) {
+  Manager->SetStyle(bmsFlat);
+  MaximizeAndPlace();
+  ASSERT_TRUE(MainMenu()->GetControl()->UsesFlatLook());
+  TdxBarSubMenuControl* menu = OpenSystemMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->HandleAllocated());
+  EXPECT_TRUE(RectIsEmpty(menu->GetOwnerBounds())) << "the menu is joined to the icon";
+}
+
 // Restore chosen from the menu restores the child; Close chosen from it closes the child, as its
 // OnClose says.
 TEST_F(MDIChildSystemMenuTest, RestoreAndCloseChosenFromTheMenuRunOnTheChild) {
