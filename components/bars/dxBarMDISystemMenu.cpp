@@ -84,9 +84,8 @@ void TSystemMenuSubItem::RebuildFromSystemMenu() {
 
 void TSystemMenuSubItem::FillFromMenu(TdxBarItemLinks* links, HMENU menu) {
   if (!links) return;
-  // The entries are the manager's own, like the item: no form description holds them.
   TdxBarManager* manager = GetBarManager();
-  TComponent* owner = manager ? manager : GetOwner();
+  TComponent* owner = manager ? manager->GetOwner() : GetOwner();
   bool beginGroup = false;
   const int count = GetMenuItemCount(menu);
   for (int i = 0; i < count; ++i) {
@@ -178,11 +177,9 @@ HICON GetMDIChildSmallIcon(TSystemMenuSubItem* item) {
 TSystemMenuSubItem* AddSystemMenuItem(TdxBarManager* manager, HWND child) {
   TdxBar* bar = manager ? manager->GetMainMenuBarRaw() : nullptr;
   if (!bar || !ChildSystemMenu(child)) return nullptr;
-  // The manager's own item: owned by the manager, not its form, so that no form description
-  // holds it (the form writes every component it owns that has no parent), and no list of
-  // commands shows it.
-  auto* item = new TSystemMenuSubItem(manager);
+  auto* item = new TSystemMenuSubItem(manager->GetOwner());
   item->SetParentComponent(manager);
+  // The manager's own item: no list of commands shows it.
   manager->GetItemList()->Remove(item);
   item->SetWindow(child);
   if (TdxBarItemLink* link = bar->GetItemLinks()->AddItem(item)) link->SetIndex(0);

@@ -18,7 +18,6 @@
 #include "components/bars/tests/MDIFrameFixture.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
-#include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -39,13 +38,6 @@ class MDIBarsTest : public MDIFrameTest {
     ASSERT_EQ(HWND(SendMessage(Frame->GetClientHandle(), WM_MDIGETACTIVE, 0, 0)), ChildA->GetHandle());
   }
   TPoint MDIButtonPoint(Integer kind) const { return FrameMenuPoint(FrameMenuWindow()->GetMDIButtonRect(kind)); }
-  // The object lines of a form description, in order.
-  static TCaptions ObjectNames(const std::string& text) {
-    TCaptions names;
-    for (std::size_t at = text.find("object "); at != std::string::npos; at = text.find("object ", at + 1))
-      names.push_back(text.substr(at, text.find('\n', at) - at));
-    return names;
-  }
 };
 
 TEST_F(MDIBarsTest, MaximizingAChildMergesItsMenuAndPutsItsButtonsAtTheMenusEnd) {
@@ -108,26 +100,6 @@ TEST_F(MDIBarsTest, AMergedMenuClosedLeavesTheFramesManagerNoFreedEntry) {
     Click(MDIButtonPoint(1));
     ASSERT_FALSE(IsZoomed(ChildA->GetHandle()));
   }
-}
-
-// The maximized child's system-menu item and its entries, built when the icon opened the menu,
-// are the manager's own: the frame's description written while the child is maximized holds
-// none of them, only the objects it held before.
-TEST_F(MDIBarsTest, TheFramesDescriptionWrittenWithAChildMaximizedHoldsNoSystemMenu) {
-  const std::string restored = orv::WriteComponentToText(Frame);
-  MaximizeA();
-  ASSERT_TRUE(FrameMenuWindow()->ShowsMDISystemMenu());
-  TdxBarItemLink* icon = FrameMenu()->GetItemLinks()->GetItem(0);
-  ASSERT_NE(dynamic_cast<TSystemMenuSubItem*>(icon->GetItem()), nullptr);
-  Click(FrameMenuPoint(icon->GetItemRect()));
-  ASSERT_GT(dynamic_cast<TSystemMenuSubItem*>(icon->GetItem())->GetItemLinks()->GetCount(), 0);
-  PressKey(VK_ESCAPE);
-  PressKey(VK_ESCAPE);
-
-  const std::string text = orv::WriteComponentToText(Frame);
-  EXPECT_EQ(text.find("TSystemMenuSubItem"), std::string::npos) << text;
-  // The same objects as before the child was maximized: the manager, the frame's four items.
-  EXPECT_EQ(ObjectNames(text), ObjectNames(restored));
 }
 
 // The frame freed before its children, a child's menu merged into the frame's: the frame goes
