@@ -635,12 +635,6 @@ void TdxBar::SetVisibleKeepingMDIBounds(Boolean value) {
   if (GetVisible() == value) return;
   TdxBarManager* manager = GetBarManager();
   auto* form = dynamic_cast<TCustomForm*>(manager ? manager->GetOwnerControl() : nullptr);
-  if (form && form->GetFormStyle() == fsMDIChild && !form->HandleAllocated()) {
-    // A child whose frame is going (freed before its children) has no window and can get none:
-    // its bar stays hidden rather than ask for one.
-    TForm* frame = Application ? Application->GetMainForm() : nullptr;
-    if (value && (!frame || frame->GetFormStyle() != fsMDIForm || !frame->GetClientHandle())) return;
-  }
   if (!form || form->GetFormStyle() != fsMDIChild || !form->HandleAllocated()) {
     SetVisible(value);
     return;

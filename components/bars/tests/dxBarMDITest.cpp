@@ -102,23 +102,6 @@ TEST_F(MDIBarsTest, AMergedMenuClosedLeavesTheFramesManagerNoFreedEntry) {
   }
 }
 
-// The frame freed before its children, a child's menu merged into the frame's: the frame goes
-// without an error, and the children, their windows gone with it, are freed afterwards.
-TEST_F(MDIBarsTest, AFrameFreedBeforeItsChildrenWithAMergedMenuGoesQuietly) {
-  MaximizeA();
-  ASSERT_EQ(ChildMenu(ChildA)->GetMergeTarget(), FrameMenu());
-  const HWND window = ChildA->GetHandle();
-  EXPECT_NO_THROW(orv::Free(Frame));
-  Frame = nullptr;
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr);
-  EXPECT_NO_THROW(orv::Free(ChildB));
-  ChildB = nullptr;
-  EXPECT_NO_THROW(orv::Free(ChildA));
-  ChildA = nullptr;
-  Run();
-}
-
 TEST_F(MDIBarsTest, TheRestoreButtonTakesTheButtonsAndTheMergedMenuAway) {
   MaximizeA();
   ASSERT_TRUE(FrameMenuWindow()->HasMDIButtons());
