@@ -132,6 +132,25 @@ class ControlsTest : public ::testing::Test {
     return c;
   }
   void Run() { Application->ProcessMessages(); }
+  // A right click at the probe's place, as a user opens its context menu: the menu's picture
+  // taken while it shows, then Esc closes it. An empty surface when no menu showed.
+  orv::TSurface ContextMenuShot() {
+    orv::TSurface shot;
+    int step = 0;
+    orv::headless::SetIdleHandler([&] {
+      if (step++ > 0) return false;
+      HWND window = FindWindow(kPopupMenuClassName, nullptr);
+      EXPECT_NE(window, nullptr);
+      if (!window) return false;
+      shot = orv::headless::CaptureWindow(window);
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    });
+    orv::headless::Click(115, 115, 1);
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+    return shot;
+  }
 
   Owned<TForm> Form;
   std::vector<AnsiString> Boxes;
@@ -501,28 +520,16 @@ TEST_F(ControlsTest, AMenuItemsBitmapShowsInTheMenuDisabledEmbossed) {
   p->SetPopupMenu(menu);
   Run();
   // The colours of each item's row in the picture column.
+  const orv::TSurface shot = ContextMenuShot();
+  ASSERT_GT(shot.Height(), 6);
   std::vector<std::vector<COLORREF>> rows;
-  int step = 0;
-  orv::headless::SetIdleHandler([&] {
-    if (step++ > 0) return false;
-    HWND window = FindWindow(kPopupMenuClassName, nullptr);
-    EXPECT_NE(window, nullptr);
-    if (!window) return false;
-    const orv::TSurface shot = orv::headless::CaptureWindow(window);
-    const int rowHeight = (shot.Height() - 6) / 2;
-    for (int i = 0; i < 2; ++i) {
-      std::vector<COLORREF> colours;
-      for (int y = 3 + i * rowHeight; y < 3 + (i + 1) * rowHeight; ++y)
-        for (int x = 3; x < 22; ++x) colours.push_back(orv::PixelToColor(shot.Pixel(x, y)));
-      rows.push_back(colours);
-    }
-    orv::headless::PressKey(VK_ESCAPE);
-    return true;
-  });
-  orv::headless::Click(115, 115, 1);
-  Run();
-  orv::headless::SetIdleHandler(nullptr);
-  ASSERT_EQ(rows.size(), 2u);
+  const int rowHeight = (shot.Height() - 6) / 2;
+  for (int i = 0; i < 2; ++i) {
+    std::vector<COLORREF> colours;
+    for (int y = 3 + i * rowHeight; y < 3 + (i + 1) * rowHeight; ++y)
+      for (int x = 3; x < 22; ++x) colours.push_back(orv::PixelToColor(shot.Pixel(x, y)));
+    rows.push_back(colours);
+  }
   auto has = [](const std::vector<COLORREF>& row, COLORREF c) { return std::count(row.begin(), row.end(), c); };
   EXPECT_EQ(has(rows[0], RGB(255, 0, 0)), 64) << "the enabled item's 8 x 8 red square";
   EXPECT_EQ(has(rows[0], RGB(0, 255, 0)), 0) << "its bottom-left colour is transparent";
@@ -554,21 +561,9 @@ TEST_F(ControlsTest, CaptionsBelowAPictureKeepTheMenuFontAndGround) {
     menu->GetItems()->GetItem(2)->SetEnabled(false);
     p->SetPopupMenu(menu);
     Run();
-    int step = 0;
-    orv::headless::SetIdleHandler([&] {
-      if (step++ > 0) return false;
-      HWND window = FindWindow(kPopupMenuClassName, nullptr);
-      EXPECT_NE(window, nullptr);
-      if (!window) return false;
-      shots.push_back(orv::headless::CaptureWindow(window));
-      orv::headless::PressKey(VK_ESCAPE);
-      return true;
-    });
-    orv::headless::Click(115, 115, 1);
-    Run();
-    orv::headless::SetIdleHandler(nullptr);
+    shots.push_back(ContextMenuShot());
   }
-  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_GT(shots[0].Height(), 0);
   ASSERT_EQ(shots[0].Width(), shots[1].Width());
   ASSERT_EQ(shots[0].Height(), shots[1].Height());
   int differ = 0;
