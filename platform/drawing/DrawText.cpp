@@ -286,12 +286,17 @@ int DrawTextT(HDC dc, const Char* text, int count, RECT* rect, UINT format,
       const int uw = font.Advance(line.Text[std::size_t(line.Underline)]);
       const int uy = y + tm.tmAscent + font.UnderlinePos - 1;
       TRect u = d->ToSurface(TRect{ux, uy, ux + uw, uy + 1});
-      if (clipPtr) {
-        const TRect c = d->ToSurface(clip);
-        u = {std::max(u.Left, c.Left), std::max(u.Top, c.Top), std::min(u.Right, c.Right),
-             std::min(u.Bottom, c.Bottom)};
+      if (d->InPath) {
+        // In a path bracket the mark is a figure like the text's glyphs.
+        d->Path.push_back({{{u.Left, u.Top}, {u.Left, u.Bottom}, {u.Right, u.Bottom}, {u.Right, u.Top}}, true});
+      } else {
+        if (clipPtr) {
+          const TRect c = d->ToSurface(clip);
+          u = {std::max(u.Left, c.Left), std::max(u.Top, c.Top), std::min(u.Right, c.Right),
+               std::min(u.Bottom, c.Bottom)};
+        }
+        PaintRect(*d, u, ColorPaint(*d, d->S.TextColor, 0xF0));
       }
-      PaintRect(*d, u, ColorPaint(*d, d->S.TextColor, 0xF0));
     }
     y += lineHeight;
   }

@@ -23,11 +23,24 @@ struct TGlyph {
   std::vector<std::uint8_t> Coverage;  // Width x Height, 0..255
 };
 
+// A glyph's shape as closed figures, in pixels from the pen position on the baseline (x to the
+// right, y downwards), curves flattened into short lines: the shape the glyph's coverage is
+// rendered from, so that filling it covers the glyph's ink and stroking it follows its edge.
+struct TOutlinePoint {
+  double X = 0, Y = 0;
+};
+using TGlyphFigures = std::vector<std::vector<TOutlinePoint>>;
+
 class TFontInstance {
  public:
   virtual ~TFontInstance() = default;
   const TGlyph& Glyph(char32_t c);
   int Advance(char32_t c) { return Glyph(c).Advance; }
+  // The glyph's figures (none for control characters and blanks).
+  void Outline(char32_t c, TGlyphFigures& figures) {
+    figures.clear();
+    if (c >= 0x20) Trace(c, figures);
+  }
 
   TEXTMETRICW Metrics{};
   std::string Face;       // the logical font's face name
@@ -42,6 +55,7 @@ class TFontInstance {
 
  protected:
   virtual void Render(char32_t c, TGlyph& g) = 0;
+  virtual void Trace(char32_t c, TGlyphFigures& figures) = 0;
 
  private:
   std::vector<std::unique_ptr<TGlyph>> FLow = std::vector<std::unique_ptr<TGlyph>>(0x500);

@@ -2,6 +2,7 @@
 // built-in test font, the symbol code page, and font creation and metric queries.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
@@ -210,6 +211,22 @@ class TTestFont final : public TFontInstance {
         const bool edge = x == 0 || y == 0 || x == g.Width - 1 || y == g.Height - 1;
         if (FBold || edge) g.Coverage[std::size_t(y * g.Width + x)] = 255;
       }
+  }
+
+  // The box itself: a bold glyph's whole box, a regular one's frame of one pixel (the outer
+  // edge counter-clockwise on the screen, as every font's outer edges are given, and the inner
+  // one clockwise).
+  void Trace(char32_t c, TGlyphFigures& figures) override {
+    const TGlyph& g = Glyph(c);
+    if (g.Width <= 0 || g.Height <= 0) return;
+    auto box = [&](double l, double t, double r, double b, bool inner) {
+      std::vector<TOutlinePoint> f{{l, t}, {l, b}, {r, b}, {r, t}};
+      if (inner) std::reverse(f.begin(), f.end());
+      figures.push_back(std::move(f));
+    };
+    const double left = g.Left, top = -g.Top;
+    box(left, top, left + g.Width, top + g.Height, false);
+    if (!FBold && g.Width > 2 && g.Height > 2) box(left + 1, top + 1, left + g.Width - 1, top + g.Height - 1, true);
   }
 
  private:
@@ -461,6 +478,71 @@ class TFreeTypeFont final : public TFontInstance {
         g.Coverage[std::size_t(y * g.Width + x)] = v;
       }
     }
+  }
+
+  // The outline the coverage is rendered from: loaded, hinted, emboldened and slanted as for
+  // rendering, its conic and cubic curves cut into lines about a pixel and a half long, its outer
+  // edges counter-clockwise on the screen whichever way the font file turns them.
+  void Trace(char32_t c, TGlyphFigures& figures) override {
+    FT_UInt index = FT_Get_Char_Index(FFace, c);
+    if (FT_Load_Glyph(FFace, index,
+                      FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (FMono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL)) != 0)
+      return;
+    FT_GlyphSlot slot = FFace->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    if (FEmbolden) FT_GlyphSlot_Embolden(slot);
+    if (FOblique) FT_GlyphSlot_Oblique(slot);
+    struct TTracer {
+      TGlyphFigures* Figures;
+      TOutlinePoint At;
+      static TOutlinePoint Point(const FT_Vector* v) { return {v->x / 64.0, -v->y / 64.0}; }
+      void LineTo(TOutlinePoint p) {
+        Figures->back().push_back(p);
+        At = p;
+      }
+      // Steps for a curve whose control polygon is `length` long.
+      static int Steps(double length) { return std::clamp(int(std::ceil(length / 1.5)), 1, 64); }
+      static double Distance(TOutlinePoint a, TOutlinePoint b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+      static TTracer& Of(void* user) { return *static_cast<TTracer*>(user); }
+    } tracer{&figures, {}};
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = [](const FT_Vector* to, void* user) {
+      TTracer& t = TTracer::Of(user);
+      t.Figures->emplace_back();
+      t.LineTo(TTracer::Point(to));
+      return 0;
+    };
+    funcs.line_to = [](const FT_Vector* to, void* user) {
+      TTracer::Of(user).LineTo(TTracer::Point(to));
+      return 0;
+    };
+    funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+      TTracer& t = TTracer::Of(user);
+      const TOutlinePoint a = t.At, b = TTracer::Point(control), e = TTracer::Point(to);
+      const int n = TTracer::Steps(TTracer::Distance(a, b) + TTracer::Distance(b, e));
+      for (int i = 1; i <= n; ++i) {
+        const double s = double(i) / n, r = 1 - s;
+        t.LineTo({r * r * a.X + 2 * r * s * b.X + s * s * e.X, r * r * a.Y + 2 * r * s * b.Y + s * s * e.Y});
+      }
+      return 0;
+    };
+    funcs.cubic_to = [](const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user) {
+      TTracer& t = TTracer::Of(user);
+      const TOutlinePoint a = t.At, b = TTracer::Point(control1), c2 = TTracer::Point(control2),
+                          e = TTracer::Point(to);
+      const int n = TTracer::Steps(TTracer::Distance(a, b) + TTracer::Distance(b, c2) + TTracer::Distance(c2, e));
+      for (int i = 1; i <= n; ++i) {
+        const double s = double(i) / n, r = 1 - s;
+        const double wa = r * r * r, wb = 3 * r * r * s, wc = 3 * r * s * s, we = s * s * s;
+        t.LineTo({wa * a.X + wb * b.X + wc * c2.X + we * e.X, wa * a.Y + wb * b.Y + wc * c2.Y + we * e.Y});
+      }
+      return 0;
+    };
+    const std::size_t first = figures.size();
+    FT_Outline_Decompose(&slot->outline, &funcs, &tracer);
+    // Outer edges clockwise with y upwards are counter-clockwise once y runs downwards.
+    if (FT_Outline_Get_Orientation(&slot->outline) == FT_ORIENTATION_POSTSCRIPT)
+      for (std::size_t i = first; i < figures.size(); ++i) std::reverse(figures[i].begin(), figures[i].end());
   }
 
  private:

@@ -1,7 +1,7 @@
 // Text output and measuring: runs of glyphs composed into a coverage mask (with underline and
 // strike-out), turned by the font's escapement (quarter turns pixel by pixel, any other angle
-// sampled), and blended in the text colour through the clip; text extents with fit counts and
-// positions; tabbed text.
+// sampled), and blended in the text colour through the clip, or, inside a path bracket, added
+// to the path as the glyphs' outlines; text extents with fit counts and positions; tabbed text.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -42,6 +42,7 @@ TRunLayout LayoutRun(TDc& dc, TFontInstance& font, std::u32string_view text, con
 }
 
 void FillBackground(TDc& dc, const TRect& logical) {
+  if (dc.InPath) return;  // a path records shapes and paints nothing
   const TRect r = dc.ToSurface(logical);
   PaintRect(dc, {std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right),
                  std::max(r.Top, r.Bottom)},
@@ -320,6 +321,54 @@ void DrawTurnedMask(TDc& dc, TMask& mask, const TTurn& turn, TPoint refS, int uR
   }
 }
 
+// Inside a path bracket a run paints nothing: its glyphs' outlines, and its underline and
+// strike-out bars, join the path as closed figures, turned with the text about the reference
+// point exactly as its ink would be, so that filling the path covers the text's ink and stroking
+// it follows the ink's edge. Figure points are rounded to whole surface pixels, as the path's
+// other figures are.
+void AddRunOutline(TDc& dc, TFontInstance& font, std::u32string_view text, const TRunLayout& lay,
+                   TPoint refS, int uRef, int vRef, int escapement) {
+  const int e = ((escapement % 3600) + 3600) % 3600;
+  double cosA = 1, sinA = 0;
+  if (e % 900 == 0) {
+    static constexpr int kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+    cosA = kCos[e / 900];
+    sinA = kSin[e / 900];
+  } else {
+    const double a = e * (M_PI / 1800.0);
+    cosA = std::cos(a);
+    sinA = std::sin(a);
+  }
+  // A figure given in the text's frame (u along the text, v down from the cell's top).
+  auto add = [&](const std::vector<TOutlinePoint>& points, double u0, double v0) {
+    TPathFigure f;
+    f.Closed = true;
+    for (const TOutlinePoint& p : points) {
+      const double du = u0 + p.X - uRef, dv = v0 + p.Y - vRef;
+      const TPoint at{int(std::floor(refS.X + du * cosA + dv * sinA + 0.5)),
+                      int(std::floor(refS.Y - du * sinA + dv * cosA + 0.5))};
+      if (f.Points.empty() || !(f.Points.back() == at)) f.Points.push_back(at);
+    }
+    while (f.Points.size() > 1 && f.Points.front() == f.Points.back()) f.Points.pop_back();
+    if (f.Points.size() >= 2) dc.Path.push_back(std::move(f));
+  };
+  const int ascent = font.Metrics.tmAscent;
+  TGlyphFigures figures;
+  int pen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    font.Outline(text[i], figures);
+    for (const std::vector<TOutlinePoint>& figure : figures) add(figure, pen, ascent);
+    pen += lay.Advances[i];
+  }
+  auto bar = [&](int top, int size) {
+    if (lay.Width <= 0 || size <= 0) return;
+    const double w = lay.Width, h = size;
+    add({{0, 0}, {0, h}, {w, h}, {w, 0}}, 0, top);  // counter-clockwise, as the glyphs' outer edges
+  };
+  if (font.Metrics.tmUnderlined) bar(ascent + font.UnderlinePos - 1, font.UnderlineSize);
+  if (font.Metrics.tmStruckOut) bar(ascent - font.StrikePos, font.StrikeSize);
+}
+
 }  // namespace
 
 int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, const TRect* clip,
@@ -349,6 +398,10 @@ int DrawRun(TDc& dc, int x, int y, std::u32string_view text, const INT* dx, cons
     } else {
       dc.S.CurrentPos.X += width;
     }
+  }
+  if (dc.InPath) {
+    AddRunOutline(dc, font, text, lay, refS, uRef, vRef, escapement);
+    return width;
   }
   if (!dc.Surface) return width;
 

@@ -368,6 +368,110 @@ TEST_F(LabelTest, ACaptionTurnedByAnyAngleIsDrawnWholeAlongItsAngle) {
   ExpectGolden(Form.get(), "label-angles");
 }
 
+// The outlined style and a texture, upright and turned: the outline's ink runs along the edge of
+// the ink the plain caption has (not over its inside), and the texture's pixels show inside the
+// glyphs and nowhere else. Each angle has its plain, outlined and textured label, laid out alike.
+TEST_F(LabelTest, AnOutlinedOrTexturedCaptionFollowsTheGlyphsAtEveryAngle) {
+  Form->SetBounds(100, 100, 400, 370);
+  Owned<TBitmap> texture(new TBitmap);
+  texture->SetSize(4, 4);
+  for (Integer y = 0; y < 4; ++y)
+    for (Integer x = 0; x < 4; ++x) texture->GetCanvas()->SetPixels(x, y, y < 2 ? clLime : clBlue);
+  auto add = [&](Integer angle, Integer x, Integer y) {
+    TcxLabel* l = Add("HO", x, y);
+    l->GetStyle()->GetFont()->SetName("Arial");
+    l->GetStyle()->GetFont()->SetHeight(-64);
+    l->GetStyle()->GetFont()->SetStyle(TFontStyles{fsBold});
+    l->GetStyle()->SetColor(clWhite);
+    l->GetStyle()->SetTextColor(clBlack);
+    l->GetProperties()->SetAngle(angle);
+    return l;
+  };
+  struct TRow {
+    Integer Angle;
+    TcxLabel *Plain, *Outlined, *Textured;
+  };
+  std::vector<TRow> rows;
+  Integer top = 4;
+  for (const Integer angle : {0, 45, 90}) {
+    TRow row{angle, add(angle, 4, top), add(angle, 134, top), add(angle, 264, top)};
+    row.Outlined->GetProperties()->SetLabelStyle(cxlsOutLine);
+    row.Textured->GetProperties()->SetGlyph(texture.get());
+    rows.push_back(row);
+    top += angle == 0 ? 84 : 134;
+  }
+  Show();
+  // A grey pixel's darkness (ink of black text on white); colours (the texture) are not ink.
+  auto inkAt = [](std::uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r == g && g == b ? 255 - g : 0;
+  };
+  auto colouredAt = [](std::uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(testing::Message() << "angle " << row.Angle);
+    const orv::TSurface plain = orv::headless::CaptureWindow(row.Plain->GetHandle());
+    const orv::TSurface outlined = orv::headless::CaptureWindow(row.Outlined->GetHandle());
+    const orv::TSurface textured = orv::headless::CaptureWindow(row.Textured->GetHandle());
+    ASSERT_EQ(outlined.Width(), plain.Width());
+    ASSERT_EQ(outlined.Height(), plain.Height());
+    ASSERT_EQ(textured.Width(), plain.Width());
+    ASSERT_EQ(textured.Height(), plain.Height());
+    const int w = plain.Width(), h = plain.Height();
+    auto solid = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && inkAt(plain.Pixel(x, y)) > 127; };
+    // Within `r` pixels of a pixel that passes `test`.
+    auto near = [&](int x, int y, int r, auto test) {
+      for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+          if (test(x + dx, y + dy)) return true;
+      return false;
+    };
+    // The plain caption's edge (solid and not solid side by side) and its inside (solid two
+    // pixels all round).
+    auto edge = [&](int x, int y) {
+      return near(x, y, 1, solid) && near(x, y, 1, [&](int u, int v) { return !solid(u, v); });
+    };
+    auto inside = [&](int x, int y) { return !near(x, y, 2, [&](int u, int v) { return !solid(u, v); }); };
+    int edges = 0, edgesStroked = 0, insides = 0, insidesInked = 0, insidesTextured = 0;
+    int outlineInk = 0, outlineOffEdge = 0, texturePixels = 0, textureOutside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool stroked = inkAt(outlined.Pixel(x, y)) > 64;
+        if (stroked) {
+          ++outlineInk;
+          if (!near(x, y, 2, edge)) ++outlineOffEdge;
+        }
+        if (edge(x, y)) {
+          ++edges;
+          if (near(x, y, 2, [&](int u, int v) {
+                return u >= 0 && v >= 0 && u < w && v < h && inkAt(outlined.Pixel(u, v)) > 64;
+              }))
+            ++edgesStroked;
+        }
+        const bool coloured = colouredAt(textured.Pixel(x, y));
+        if (coloured) {
+          ++texturePixels;
+          if (!near(x, y, 1, solid)) ++textureOutside;
+        }
+        if (inside(x, y)) {
+          ++insides;
+          if (stroked) ++insidesInked;
+          if (coloured) ++insidesTextured;
+        }
+      }
+    ASSERT_GT(insides, 100) << "the bold caption has an inside";
+    EXPECT_GT(outlineInk, 0) << "the outline is drawn";
+    EXPECT_EQ(outlineOffEdge, 0) << "outline ink away from the caption's edge";
+    EXPECT_GE(edgesStroked, edges * 9 / 10) << "of " << edges << " edge pixels";
+    EXPECT_LE(insidesInked, insides / 20) << "of " << insides << " pixels inside the glyphs, inked by the outline";
+    EXPECT_EQ(textureOutside, 0) << "texture pixels outside the glyphs, of " << texturePixels;
+    EXPECT_GE(insidesTextured, insides * 9 / 10) << "of " << insides << " pixels inside the glyphs, textured";
+  }
+  ExpectGolden(Form.get(), "label-outline-texture");
+}
+
 TEST_F(LabelTest, MainWindowSignLabelsToggleLetterAndColour) {
   Form->SetBounds(100, 100, 70, 30);
   TSignToggle eastWest("В"_a, "З"_a), northSouth("С"_a, "Ю"_a);

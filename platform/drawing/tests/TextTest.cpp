@@ -228,6 +228,59 @@ TEST(TextOut, AnEscapementOtherThanAQuarterTurnsTheCellAndItsInk) {
   }
 }
 
+// Text drawn inside a path bracket paints nothing and adds its glyphs' shapes: filled, the path
+// covers exactly the pixels the text inks (the test font's glyphs are whole pixels), turned by
+// each quarter turn, with the underline, strike-out and "&" mark (their bars overlap the glyphs:
+// filled by winding, the overlaps stay filled).
+TEST(TextOut, TextInAPathAddsTheGlyphsShapesAndPaintsNothing) {
+  struct TCase {
+    int Escapement, Weight;
+    bool Lines, Prefix;
+  } cases[] = {{0, FW_NORMAL, false, true}, {0, FW_BOLD, true, false}, {900, FW_NORMAL, true, false},
+               {1800, FW_NORMAL, false, false}, {2700, FW_BOLD, false, false}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(testing::Message() << "escapement " << k.Escapement << ", weight " << k.Weight);
+    // Painted in the transparent mode; recorded with an opaque background, which a path ignores.
+    auto draw = [&](HDC dc, UINT options) {
+      if (k.Prefix) {
+        RECT r{10, 10, 50, 30};
+        DrawText(dc, "&Hb g", 5, &r, DT_LEFT | DT_TOP | DT_SINGLELINE);
+      } else {
+        const RECT cell{0, 0, 50, 50};
+        ExtTextOut(dc, 25, 25, options, &cell, "Hb g", 4, nullptr);
+      }
+    };
+    TCanvas painted(50, 50), filled(50, 50);
+    for (TCanvas* c : {&painted, &filled}) {
+      SelectObject(c->Dc, CreateFont(-8, 0, k.Escapement, k.Escapement, k.Weight, 0, k.Lines, k.Lines,
+                                     DEFAULT_CHARSET, 0, 0, 0, 0, orv::kTestFontFace));
+      SetBkColor(c->Dc, RGB(255, 0, 0));
+    }
+    SetBkMode(painted.Dc, TRANSPARENT);
+    draw(painted.Dc, 0);
+    SetBkMode(filled.Dc, OPAQUE);
+    if (k.Lines) SetPolyFillMode(filled.Dc, WINDING);
+    BeginPath(filled.Dc);
+    draw(filled.Dc, ETO_OPAQUE);
+    EndPath(filled.Dc);
+    int painting = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) painting += filled.At(x, y) != RGB(255, 255, 255);
+    EXPECT_EQ(painting, 0) << "pixels painted while the path records";
+    SelectObject(filled.Dc, GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(FillPath(filled.Dc));
+    int inked = 0, differ = 0;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) {
+        inked += painted.At(x, y) == 0;
+        differ += painted.At(x, y) != filled.At(x, y);
+      }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(differ, 0);
+    for (TCanvas* c : {&painted, &filled}) DeleteObject(SelectObject(c->Dc, GetStockObject(SYSTEM_FONT)));
+  }
+}
+
 TEST(TabbedText, ExpandsTabsToStops) {
   TCanvas c(100, 12);
   TFontScope f(c.Dc, TestFont());
