@@ -493,6 +493,38 @@ TEST_F(DropDownEditTest, TheListTakesItsFormsTransparency) {
   Press(VK_ESCAPE);
 }
 
+// A form made plain again after the list opened translucent over it: the list opens whole and
+// opaque the next time, neither layered nor drawn with the opacity or key it had.
+TEST_F(DropDownEditTest, TheListOfAFormMadeOpaqueAgainOpensOpaque) {
+  TcxComboBox* c = AddCombo(3);
+  ShowAndFocus(c);
+  const TPoint button = c->ClientToScreen(TPoint{c->GetWidth() - 8, c->GetHeight() / 2});
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "translucent and keyed" : "translucent");
+    Form->SetAlphaBlend(true);
+    Form->SetAlphaBlendValue(150);
+    Form->SetTransparentColor(keyed);
+    Form->SetTransparentColorValue(clFuchsia);
+    ClickAt(button);
+    ASSERT_TRUE(c->HasOpenPopup());
+    HWND popup = c->GetPopupWindow()->GetHandle();
+    ASSERT_EQ(orv::GetWindowOpacity(popup), 150) << "translucent first";
+    ClickAt(button);
+    ASSERT_FALSE(c->HasOpenPopup()) << "the button closes the list";
+    Form->SetAlphaBlend(false);
+    Form->SetTransparentColor(false);
+    ClickAt(button);
+    ASSERT_TRUE(c->HasOpenPopup());
+    popup = c->GetPopupWindow()->GetHandle();
+    EXPECT_FALSE(GetWindowLong(popup, GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_FALSE(GetLayeredWindowAttributes(popup, nullptr, nullptr, nullptr));
+    EXPECT_EQ(orv::GetWindowOpacity(popup), 255);
+    EXPECT_EQ(orv::GetWindowColorKey(popup), CLR_INVALID);
+    ClickAt(button);
+    ASSERT_FALSE(c->HasOpenPopup());
+  }
+}
+
 TEST_F(DropDownEditTest, AnEmptyListDoesNotOpen) {
   TcxComboBox* c = AddCombo(0);
   ShowAndFocus(c);
