@@ -631,10 +631,20 @@ void TdxBar::AddMergedBarOnly(TdxBar* bar) {
   bar->SetVisibleKeepingMDIBounds(false);
 }
 
+// An MDI child's window lives in the MDI client of the main form: with that frame gone (freed
+// before its children, taking their windows along) a child without a window can get none.
+static Boolean MDIChildCanHaveWindow(TCustomForm* child) {
+  if (child->HandleAllocated()) return true;
+  TForm* frame = Application ? Application->GetMainForm() : nullptr;
+  return frame && frame != child && frame->GetFormStyle() == fsMDIForm && frame->GetClientHandle();
+}
+
 void TdxBar::SetVisibleKeepingMDIBounds(Boolean value) {
   if (GetVisible() == value) return;
   TdxBarManager* manager = GetBarManager();
   auto* form = dynamic_cast<TCustomForm*>(manager ? manager->GetOwnerControl() : nullptr);
+  // Such a child's bar stays hidden rather than ask for a window.
+  if (value && form && form->GetFormStyle() == fsMDIChild && !MDIChildCanHaveWindow(form)) return;
   if (!form || form->GetFormStyle() != fsMDIChild || !form->HandleAllocated()) {
     SetVisible(value);
     return;

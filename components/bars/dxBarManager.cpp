@@ -1579,6 +1579,7 @@ void TdxBarManager::Notification(TComponent* component, TOperation operation) {
   if (operation != opRemove) return;
   if (auto* group = dynamic_cast<TdxBarGroup*>(component)) FGroups->Remove(group);
   if (auto* menu = dynamic_cast<TdxBarComponent*>(component)) RemovePopupMenu(menu);
+  if (FInternalItems) FInternalItems->Remove(component);
   if (FPopupMenuLinks)
     for (Integer i = 0; i < FPopupMenuLinks->GetCount(); ++i) FPopupMenuLinks->GetItem(i)->ComponentRemoved(component);
 }
@@ -2351,5 +2352,10 @@ void TdxBarManager::UnmergeMDIChildMenu(TdxBarManager* childManager) {
 }
 
 void TdxBarManager::AddSystemMenuItem(HWND child) {
-  if (TSystemMenuSubItem* item = ::AddSystemMenuItem(this, child)) FInternalItems->AddUnique(item);
+  TSystemMenuSubItem* item = ::AddSystemMenuItem(this, child);
+  if (!item) return;
+  FInternalItems->AddUnique(item);
+  // The item belongs to the form, which frees it first of all when it goes before its children
+  // (last made, first freed): the list must hear of it.
+  item->FreeNotification(this);
 }

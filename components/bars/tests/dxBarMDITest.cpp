@@ -348,6 +348,42 @@ TEST_F(MDIBarsTest, FreeingTheMaximizedChildMaximizesAndMergesTheNextOne) {
   for (Integer i = 0; i < links->GetCount(); ++i) EXPECT_NE(links->GetItem(i)->GetItem(), nullptr) << i;
 }
 
+// The program frees the frame before its children while a child's menu is merged into the
+// frame's (a maximized child, with its icon on the frame's menu; or the active child restored
+// under AlwaysMerge): the frame goes without an error, taking the children's windows with it,
+// and the children, merged into nothing, are freed afterwards.
+TEST_F(MDIBarsTest, AFrameFreedBeforeItsChildrenWithAMergedMenuGoesQuietly) {
+  for (const Boolean maximized : {true, false}) {
+    SCOPED_TRACE(maximized ? "a maximized child" : "AlwaysMerge");
+    if (!Frame) {
+      TearDown();
+      SetUp();
+    }
+    if (maximized) {
+      MaximizeA();
+      ASSERT_GT(FrameManager->GetInternalItems()->GetCount(), 0) << "the child's icon leads the menu";
+    } else {
+      FrameManager->SetAlwaysMerge(true);
+      RECT r{};
+      GetWindowRect(ChildA->GetHandle(), &r);
+      Click(TPoint{r.Left + 8, r.Bottom - 8});  // activates A
+      ASSERT_EQ(FrameMenuCaptions(), Merged());
+    }
+    ASSERT_EQ(ChildMenu(ChildA)->GetMergeTarget(), FrameMenu());
+    const HWND windows[] = {ChildA->GetHandle(), ChildB->GetHandle()};
+    EXPECT_NO_THROW(orv::Free(Frame));
+    Frame = nullptr;
+    FrameManager = nullptr;
+    for (const HWND window : windows) EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr);
+    EXPECT_NO_THROW(orv::Free(ChildB));
+    ChildB = nullptr;
+    EXPECT_NO_THROW(orv::Free(ChildA));
+    ChildA = nullptr;
+    Run();
+  }
+}
+
 // The child's icon on the frame's menu, the way a user meets it: maximizing the child puts it
 // first, restoring takes it away; a click opens the child's system menu as bar items (captions,
 // shortcuts and enabled states as the maximized child has them), and Restore and Close chosen
