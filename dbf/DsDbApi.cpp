@@ -322,6 +322,10 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
     if (hidden >= start && !(kept && hidden <= FKeptHeld)) {
       const Integer origin = !kept ? start : FKeptHeld < FKeptLast ? FKeptHeld + 1 : FKeptFirst;
       SetKept(origin + (hidden - origin) / FBlockCapacity * FBlockCapacity, FileRecordsNow());
+      // That block is the file as it stands unwritten since the hidden records were found; this
+      // handle reads none of it here.
+      FKeptUnread = true;
+      FKeptUnreadStamp = FHiddenStamp;
     } else if (kept) {
       // A reader takes the records from the block it holds; the walk reads them afresh, and
       // compares what it reads with what the block holds (TakeFresh).

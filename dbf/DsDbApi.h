@@ -150,9 +150,10 @@ struct Currency;
 // A walk from before the first record reads afresh the records the block of BufferRecords it holds
 // would give; when they changed, the walk may stop elsewhere than with that block, and which block
 // of BufferRecords it would hold then is not known: from then on, up to a refresh, no operation
-// takes a record that an earlier one read. A walk back that passes the records found hidden unread
-// leaves a reader holding the block at the first record as the file stood then; a later read of
-// those records that finds the file written since leads to the same.
+// takes a record that an earlier one read. A walk that passes the records found hidden unread (back
+// to the first record, or on from it to the last of them) leaves a reader holding a block of them
+// as the file stood then; a later read of those records that finds the file written since leads to
+// the same.
 //
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that
@@ -442,8 +443,9 @@ class TDsCustomHandle {
   // The last of them the block holds: short of FKeptLast when the file ended inside the block as
   // it was read, so that records appended after that read are read from the file, not served.
   Integer FKeptHeld = 0;
-  // The kept records were passed unread (a walk back over the records found hidden): the block a
-  // reader holds is the file as it stood under this stamp, and no read of this handle holds it.
+  // The kept records were passed unread (a walk over the records found hidden): the block a reader
+  // holds is the file as it stood under this stamp, and what of it the handle's block does not hold
+  // no read of this handle holds.
   bool FKeptUnread = false;
   orv::TFileStamp FKeptUnreadStamp;
   // Where the blocks of BufferRecords of the forward walk under way start, BufferRecords apart.

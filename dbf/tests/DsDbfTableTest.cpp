@@ -1157,6 +1157,36 @@ TEST_F(DsDbfTableFiles, ATownAnotherProgramRecalledAndRenamedShowsItsNewNameAfte
   EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
 }
 
+// Two towns, both deleted, one town per block. The table goes to its first town twice and finds
+// none; the second walk passes the deleted towns unread, where a reader walking them ends holding
+// the block of the second town as the file stood then. Another program recalls the second town,
+// the table goes to its last town (a reader takes the deleted town from its block and refills at
+// the first), the other program renames it, and the table, sent to its last town again, shows the
+// new name.
+TEST_F(DsDbfTableFiles, ATownRecalledAndThenRenamedByAnotherProgramShowsItsNewNameAtTheLastTown) {
+  std::vector<dbftest::TTownRow> towns = ManyTowns(2);
+  towns[0].Deleted = true;
+  towns[1].Deleted = true;
+  auto dm = Open(dbftest::TownTableBytes(towns));
+  TDsDbfTable* t = dm->tblOrvane;
+  t->Close();
+  t->SetBufferRecords(1);
+  t->Open();
+  for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t->First();
+  ASSERT_TRUE(t->IsEmpty());
+  t->First();
+  ASSERT_TRUE(t->IsEmpty());
+  const std::string path = Path("ORVANE.DBF");
+  ASSERT_TRUE(WriteByAnotherProcess(path, TownOffset(2), " "));
+  t->Last();
+  ASSERT_TRUE(RenameByAnotherProcess(path, 2));
+  t->Last();
+  EXPECT_EQ(t->GetRecNo(), 2);
+  EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
+}
+
 // A process that writes `bytes` into the FIFO at `path` and ends (or gives up after a while
 // when nobody opens the FIFO); its id.
 pid_t FeedFifo(const std::string& path, const std::vector<Byte>& bytes) {
