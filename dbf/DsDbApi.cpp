@@ -330,6 +330,12 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
       // A reader takes the records from the block it holds; the walk reads them afresh, and
       // compares what it reads with what the block holds (TakeFresh).
       NoteHeld(std::max(start, hidden + 1));
+      // The hidden records of the block are passed unread and the block is given up: they stay
+      // what a reader holds only while the file stays unwritten since they were found hidden.
+      if (hidden >= FKeptFirst) {
+        FKeptUnread = true;
+        FKeptUnreadStamp = FHiddenStamp;
+      }
     }
     FBlockCount = 0;
     FBlockOperation = 0;

@@ -1187,6 +1187,38 @@ TEST_F(DsDbfTableFiles, ATownRecalledAndThenRenamedByAnotherProgramShowsItsNewNa
   EXPECT_EQ(t->FieldByName("CITY")->GetAsString(), "Renamed");
 }
 
+// Twelve towns, the first and the fourth deleted, three towns per block. The table goes to its
+// first town twice (the second town); another program recalls the first town, and the table, sent
+// to its first town, reads it afresh and shows it where a reader walking its block of the first
+// three towns, read before the recall, goes on to the second: from there where a reader's block
+// lies is not known. The table walks on to the sixth town, the other program deletes the fifth,
+// and a step back passes it (and the deleted fourth) to the third.
+TEST_F(DsDbfTableFiles, AStepBackAfterAWalkThatFoundATownRecalledSkipsATownDeletedSince) {
+  std::vector<dbftest::TTownRow> towns = ManyTowns(12);
+  towns[0].Deleted = true;
+  towns[3].Deleted = true;
+  auto dm = Open(dbftest::TownTableBytes(towns));
+  TDsDbfTable* t = dm->tblOrvane;
+  t->Close();
+  t->SetBufferRecords(3);
+  t->Open();
+  for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t->First();
+  ASSERT_EQ(t->GetRecNo(), 2);
+  t->First();
+  ASSERT_EQ(t->GetRecNo(), 2);
+  const std::string path = Path("ORVANE.DBF");
+  ASSERT_TRUE(WriteByAnotherProcess(path, TownOffset(1), " "));
+  t->First();
+  ASSERT_EQ(t->GetRecNo(), 1);
+  while (t->GetRecNo() < 6 && !t->GetEOF()) t->Next();
+  ASSERT_EQ(t->GetRecNo(), 6);
+  ASSERT_TRUE(WriteByAnotherProcess(path, TownOffset(5), "*"));
+  t->Prior();
+  EXPECT_EQ(t->GetRecNo(), 3);
+}
+
 // A process that writes `bytes` into the FIFO at `path` and ends (or gives up after a while
 // when nobody opens the FIFO); its id.
 pid_t FeedFifo(const std::string& path, const std::vector<Byte>& bytes) {
