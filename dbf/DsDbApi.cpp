@@ -326,6 +326,8 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
       // handle reads none of it here.
       FKeptUnread = true;
       FKeptUnreadStamp = FHiddenStamp;
+      FBlockCount = 0;
+      FBlockOperation = 0;
     } else if (kept) {
       // A reader takes the records from the block it holds; the walk reads them afresh, and
       // compares what it reads with what the block holds (TakeFresh).
@@ -336,9 +338,12 @@ Integer TDsCustomHandle::ConsultHidden(Integer from, orv::TFileStamp& stamp, boo
         FKeptUnread = true;
         FKeptUnreadStamp = FHiddenStamp;
       }
+      FBlockCount = 0;
+      FBlockOperation = 0;
     }
-    FBlockCount = 0;
-    FBlockOperation = 0;
+    // Else the walk starts outside the kept block: its first read refills from the file, since
+    // the block serves a later operation only the kept records. The block stays the one a reader
+    // holds up to then (a walk that ends at once reads nothing and keeps it).
   }
   return hidden;
 }

@@ -1143,7 +1143,26 @@ TEST(DsDbfHandle, ARecordRecalledAfterAStepBackIntoTheDeletedOnesShowsItsNewName
   }
 }
 
-
+// One record per block, both records deleted. The walk from the first record reads them and ends
+// holding the block of R2; a walk from R2 passes nothing. Another program recalls R2 and a step back
+// from the end follows (a reader takes R2 from that block, still deleted, and finds nothing). The
+// other program deletes R2 again: a step back from the end again finds nothing, never the R2 that
+// was visible for a while.
+TEST(DsDbfHandle, AWalkFromTheLastRecordFoundHiddenKeepsTheBlockAReaderHolds) {
+  TMemTable t(Table(2, {1, 2}), 1);
+  ASSERT_EQ(t.Handle->GetStatus(), dsErrNone);
+  ASSERT_EQ(t.Forward(), Names{});
+  ASSERT_EQ(t.Handle->GetKnownHidden(), 2);
+  t.Handle->GoTo(2);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrEndOfFile);
+  Byte* second = t.File->Bytes.data() + kHeaderSize + kRecordSize;
+  second[0] = ' ';
+  t.Handle->Last();
+  (void)t.Handle->GetPrior(t.Buffer.data());
+  second[0] = '*';
+  t.Handle->Last();
+  EXPECT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrBeginOfFile) << t.Name();
+}
 
 // An append after a walk that passed over records found hidden: the block of BufferRecords the
 // walk kept (10 to 12) is full, so the appended record starts a block of its own, and the steps
