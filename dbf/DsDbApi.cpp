@@ -446,8 +446,17 @@ Byte TDsCustomHandle::FetchRecord(Integer n, TDirection direction, Byte notThere
       n == FBlockFirst + FBlockCount) {
     // An operation passing over hidden records reads on in blocks that double: about as fast
     // as the system gives the file, and never much more than the operation passes.
-    const Integer most = std::max<Integer>(FBlockCapacity, Integer(kScanBlockBytes / std::size_t(size)));
+    // Whole blocks of BufferRecords (see below) within the largest read.
+    const Integer most =
+        std::max<Integer>(FBlockCapacity, Integer(kScanBlockBytes / std::size_t(size)) / FBlockCapacity * FBlockCapacity);
     records = std::max(records, FBlockCount < most / 2 ? FBlockCount * 2 : most);
+  }
+  if (direction == dirForward && first >= FWalkOrigin) {
+    // A forward read ends where a block of BufferRecords of the walk ends, so that the block a
+    // reader holds at any record it read lies wholly in it, read now: a record a reader took then
+    // is never read later from a file written since.
+    const Integer past = Integer((Int64(first) + records - FWalkOrigin) % FBlockCapacity);
+    if (past != 0) records += FBlockCapacity - past;
   }
   const std::size_t bytes = std::size_t(records) * std::size_t(size);
   if (FBlock.size() < bytes) {

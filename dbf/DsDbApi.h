@@ -141,19 +141,21 @@ struct Currency;
 // One forward operation (a step, a re-read, or a scan's batches up to EndScan) that passes over
 // records the filter or the deletion mark hides reads on in blocks that double, up to 1 MiB, so
 // that it reads the file about as fast as the system gives it. A forward step's first read already
-// takes in about twice as many records as the steps before it passed over under the same filter
-// (up to 64 KiB), so that a filtered walk makes about one read call per record it finds. A step
-// back reads blocks of GetBlockCapacity() records that end at the record it looks at. What an
-// operation read beyond the records a block of GetBlockCapacity() records would hold is not used
-// by a later operation, which reads those records from the file again: what another table object
-// or program writes between two operations shows no later than it would with blocks of that size.
-// A walk from before the first record reads afresh the records the block of BufferRecords it holds
-// would give; when they changed, the walk may stop elsewhere than with that block, and which block
-// of BufferRecords it would hold then is not known: from then on, up to a refresh, no operation
-// takes a record that an earlier one read. A walk that passes the records found hidden unread (back
-// to the first record, or on from it to the last of them) leaves a reader holding a block of them
-// as the file stood then; a later read of those records that finds the file written since leads to
-// the same.
+// takes in about twice as many records as the steps before it passed over under the same filter (up
+// to 64 KiB), so that a filtered walk makes about one read call per record it finds. A step back
+// reads blocks of GetBlockCapacity() records that end at the record it looks at. A forward read
+// ends where a block of GetBlockCapacity() records of the walk ends (counted from the record the
+// walk first read), so that the block such a walk holds where it stops is read whole and at once.
+// What an operation read beyond the records a block of GetBlockCapacity() records would hold is not
+// used by a later operation, which reads those records from the file again: what another table
+// object or program writes between two operations shows no later than it would with blocks of that
+// size. A walk from before the first record reads afresh the records the block of BufferRecords it
+// holds would give; when they changed, the walk may stop elsewhere than with that block, and which
+// block of BufferRecords it would hold then is not known: from then on, up to a refresh, no
+// operation takes a record that an earlier one read. A walk that passes the records found hidden
+// unread (back to the first record, or on from it to the last of them) leaves a reader holding a
+// block of them as the file stood then; a later read of those records that finds the file written
+// since leads to the same.
 //
 // A forward walk from the first record remembers how far the records it passed were all hidden
 // (every record, when it reached the end without a visible one), and later moves over that

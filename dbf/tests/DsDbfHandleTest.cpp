@@ -227,8 +227,8 @@ TEST(DsDbfHandle, AStepPassingOverHiddenRecordsReadsInLargeBlocks) {
     t.File->Reads.clear();
     EXPECT_EQ(t.Forward(), (Names{"R1", "R100000"}));
     // R1 from a block of four; then the step on to R100000 reads on where each block ends, in
-    // blocks of four, eight, sixteen ... records up to 1 MiB.
-    const Integer most = (1 << 20) / kRecordSize;
+    // blocks of four, eight, sixteen ... records up to 1 MiB (whole blocks of four).
+    const Integer most = (1 << 20) / kRecordSize / 4 * 4;
     ASSERT_GE(t.File->Reads.size(), 3u);
     EXPECT_EQ(t.File->Reads[0], std::make_pair(recordAt1, 4 * kRecordSize));
     Int64 at = recordAt1 + 4 * kRecordSize;
@@ -1163,6 +1163,35 @@ TEST(DsDbfHandle, AWalkFromTheLastRecordFoundHiddenKeepsTheBlockAReaderHolds) {
   t.Handle->Last();
   EXPECT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrBeginOfFile) << t.Name();
 }
+
+// Three records per block. The steps R1 -> R22 -> R34 pass over long stretches of deleted records;
+// the last one starts its read at R25, in the walk's blocks R22-R24, R25-R27, ... and a reader
+// walking them ends holding R34-R36, read then (R35 deleted). Another program recalls R35 and a
+// step back from R36 follows (a reader takes R35 from that block, still deleted). The other program
+// deletes R35 again: a step on from R34 passes it to R36, never showing the R35 that was visible
+// for a while.
+TEST(DsDbfHandle, AStepOverHiddenRecordsReadsTheWholeBlockAReaderHoldsWhereItStops) {
+  std::vector<Integer> deleted;
+  for (Integer n = 2; n <= 35; ++n)
+    if (n != 22 && n != 34) deleted.push_back(n);
+  TMemTable t(Table(40, deleted), 3);
+  ASSERT_EQ(t.Handle->GetStatus(), dsErrNone);
+  t.Handle->First();
+  for (const char* name : {"R1", "R22", "R34"}) {
+    ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+    ASSERT_EQ(t.Name(), name);
+  }
+  Byte* r35 = t.File->Bytes.data() + kHeaderSize + 34 * kRecordSize;
+  r35[0] = ' ';
+  t.Handle->GoTo(36);
+  ASSERT_EQ(t.Handle->GetPrior(t.Buffer.data()), dsErrNone);
+  r35[0] = '*';
+  t.Handle->GoTo(34);
+  ASSERT_EQ(t.Handle->GetNext(t.Buffer.data()), dsErrNone);
+  EXPECT_EQ(t.Name(), "R36");
+}
+
+
 
 // An append after a walk that passed over records found hidden: the block of BufferRecords the
 // walk kept (10 to 12) is full, so the appended record starts a block of its own, and the steps
