@@ -1598,6 +1598,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   // Keeps the merged bars aside (customizing takes merges apart) and merges them again.
   void SaveMerges();
   void RestoreMerges();
+  // The bars kept aside to be merged again; dropping them leaves them merged into nothing.
+  const std::vector<TdxBar*>& GetSavedMerges() const { return FSavedMerges; }
+  void DropSavedMerges();
   // Counts `bar` as merged into this bar and hides it, its links left out: a program that
   // merges an MDI child's menu itself.
   void AddMergedBarOnly(TdxBar* bar);
@@ -1713,8 +1716,6 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   std::vector<TdxBar*> FSavedMerges;
   // The bars that keep this one among their saved merges.
   std::vector<TdxBar*> FSavingTargets;
-  // Empties the saved merges; the bars in them forget this one.
-  void DropSavedMerges();
   Boolean FVisibleBeforeMerge = false;
   TdxBarItemLinks* FItemLinks;
   TCustomdxBarControl* FControl = nullptr;

@@ -2346,6 +2346,12 @@ void TdxBarManager::MergeMDIChildMenu(TdxBarManager* childManager, TdxBar* child
 void TdxBarManager::UnmergeMDIChildMenu(TdxBarManager* childManager) {
   std::vector<TdxBar*> merged;
   for (Integer i = 0; i < FMainMenuBar->GetMergedBarCount(); ++i) merged.push_back(FMainMenuBar->GetMergedBar(i));
+  // While the bars are customized the merges are kept aside, to be made again when customizing
+  // ends: the leaving child's menu goes from there too, or it would come back beside the next
+  // child's.
+  for (TdxBar* bar : FMainMenuBar->GetSavedMerges())
+    if (std::find(merged.begin(), merged.end(), bar) == merged.end()) merged.push_back(bar);
+  FMainMenuBar->DropSavedMerges();
   FMainMenuBar->UnmergeFrom(nullptr, false);
   if (FOnMenuMerge) FOnMenuMerge(this, childManager, false);
   for (TdxBar* bar : merged) bar->SetVisibleKeepingMDIBounds(bar->GetVisibleBeforeMerge());

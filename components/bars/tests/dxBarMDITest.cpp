@@ -384,6 +384,49 @@ TEST_F(MDIBarsTest, AFrameFreedBeforeItsChildrenWithAMergedMenuGoesQuietly) {
   }
 }
 
+// The frame's bars customized while a maximized child's menu is merged; meanwhile the program
+// activates the other child, or restores the maximized one: when customizing ends, the frame's
+// menu holds the menu of the maximized active child only, and a child left behind has its own
+// menu bar back.
+TEST_F(MDIBarsTest, AChildActivatedOrRestoredWhileTheFrameCustomizesLeavesOnlyTheActiveMenuMerged) {
+  for (const Boolean activateOther : {true, false}) {
+    SCOPED_TRACE(activateOther ? "the other child activated" : "the child restored");
+    MaximizeA();
+    FrameManager->SetCustomizingMode(true);
+    Run();
+    ASSERT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr) << "customizing takes the merge apart";
+    if (activateOther) {
+      Frame->Next();
+      Run();
+      ASSERT_EQ(HWND(SendMessage(Frame->GetClientHandle(), WM_MDIGETACTIVE, 0, 0)), ChildB->GetHandle());
+      ASSERT_TRUE(IsZoomed(ChildB->GetHandle()));
+    } else {
+      SendMessage(Frame->GetClientHandle(), WM_MDIRESTORE, WPARAM(ChildA->GetHandle()), 0);
+      Run();
+      ASSERT_FALSE(IsZoomed(ChildA->GetHandle()));
+    }
+    FrameManager->SetCustomizingMode(false);
+    Run();
+    std::vector<TdxBar*> merged;
+    for (Integer i = 0; i < FrameMenu()->GetMergedBarCount(); ++i) merged.push_back(FrameMenu()->GetMergedBar(i));
+    if (activateOther) {
+      EXPECT_EQ(merged, std::vector<TdxBar*>{ChildMenu(ChildB)});
+      EXPECT_FALSE(ChildMenu(ChildB)->GetVisible());
+      EXPECT_EQ(FrameMenuCaptions(), Merged());
+    } else {
+      EXPECT_EQ(merged, std::vector<TdxBar*>{});
+      EXPECT_EQ(FrameMenuCaptions(), Unmerged());
+    }
+    EXPECT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr);
+    EXPECT_TRUE(ChildMenu(ChildA)->GetVisible());
+    // The next round starts from A maximized, B restored.
+    if (activateOther) {
+      SendMessage(Frame->GetClientHandle(), WM_MDIRESTORE, WPARAM(ChildB->GetHandle()), 0);
+      Run();
+    }
+  }
+}
+
 // The child's icon on the frame's menu, the way a user meets it: maximizing the child puts it
 // first, restoring takes it away; a click opens the child's system menu as bar items (captions,
 // shortcuts and enabled states as the maximized child has them), and Restore and Close chosen
