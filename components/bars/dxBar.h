@@ -343,6 +343,9 @@ class TdxBarItem : public TdxBarComponent {
   explicit TdxBarItem(TComponent* owner);
   ~TdxBarItem() override;
   void BeforeDestruction() override;
+  // Freed again while it goes (the deletion handler of one of its links frees the link's item):
+  // the Free under way ends it.
+  bool DeferFree() override;
 
   // ---- Published
   TBasicAction* GetAction() const;
@@ -602,6 +605,7 @@ class TdxBarItem : public TdxBarComponent {
   TdxBarItemLink* FClickItemLink = nullptr;
   Boolean FCheckDefaults = false;
   TdxBarScreenTip* FScreenTip = nullptr;
+  Boolean FFreeing = false;
 };
 
 // Binds an item to an action: the action pushes its values into the item, and the item tells

@@ -222,6 +222,13 @@ void TdxBarItem::BeforeDestruction() {
   inherited::BeforeDestruction();
 }
 
+bool TdxBarItem::DeferFree() {
+  if (FFreeing) return true;
+  if (inherited::DeferFree()) return true;
+  FFreeing = true;
+  return false;
+}
+
 void TdxBarItem::DeleteLinks() {
   if (FLinks.empty()) return;
   // Links on toolbars of a manager that is not locked are deleted in one update, so that the

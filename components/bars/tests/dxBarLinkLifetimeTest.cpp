@@ -698,3 +698,81 @@ TEST_F(BarLinkLifetimeTest, AnOpenMainMenuStaysOpenWhileTheProgramChangesItsComm
   orv::headless::PressKey(VK_ESCAPE);
   Run();
 }
+
+namespace {
+
+// A program's handlers for the manager's link events: each notes what it was told (the caption
+// of the link's item, or "-" for a link without one, and whether the link still stood in its
+// links) and may free the link it is told about or the link's item, as a program does that frees
+// a button with its last link.
+struct TLinkWatcher {
+  std::vector<std::string> Added, Deleted;
+  Boolean FreeNewLink = false;
+  Boolean FreeDeletedLinksItem = false;
+  TdxBarItemLinks* Watched = nullptr;
+
+  static std::string Describe(TdxBarItemLink* link) {
+    TdxBarItem* item = link->GetItem();
+    return (item ? std::string(item->GetCaption()) : std::string("-")) + (link->GetOwnerLinks() ? "" : " (no links)");
+  }
+  void ItemLinkAdd(TdxBarManager*, TdxBarItemLink* link) {
+    if (Watched && link->GetOwnerLinks() != Watched) return;
+    Added.push_back(Describe(link));
+    if (FreeNewLink) link->Free();
+  }
+  void ItemLinkDelete(TdxBarManager*, TdxBarItemLink* link) {
+    if (Watched && link->GetOwnerLinks() != Watched) return;
+    Deleted.push_back(Describe(link));
+    if (FreeDeletedLinksItem) orv::Free(link->GetItem());
+  }
+  void Attach(TdxBarManager* manager) {
+    manager->SetOnItemLinkAdd(TdxBarItemLinkEvent(this, &TLinkWatcher::ItemLinkAdd));
+    manager->SetOnItemLinkDelete(TdxBarItemLinkEvent(this, &TLinkWatcher::ItemLinkDelete));
+  }
+  static void Detach(TdxBarManager* manager) {
+    manager->SetOnItemLinkAdd({});
+    manager->SetOnItemLinkDelete({});
+  }
+};
+
+using TNoted = std::vector<std::string>;
+
+}  // namespace
+
+// A program frees a button that stands on a toolbar and in a menu, and its OnItemLinkDelete
+// frees the item of each link that goes (its way of freeing a button with its last link): the
+// button goes once, each of its links is told, and the bars show what they kept.
+TEST_F(BarLinkLifetimeTest, AButtonFreedByTheProgramWhileItsLinkHandlerFreesItGoesOnce) {
+  TdxBar* tools = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+  TdxBar* menuBar = Manager->AddToolbar(true);
+  TdxBarSubItem* file = NewSubItem("File");
+  TdxBarItem* print = tools->GetLinks()->GetItem(1)->GetItem();
+  file->GetItemLinks()->AddItem(print);
+  file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Exit"));
+  menuBar->GetLinks()->AddItem(file);
+  Show();
+  TLinkWatcher watcher;
+  watcher.FreeDeletedLinksItem = true;
+  watcher.Attach(Manager);
+  orv::TObjectLinkGuard printAlive(print);
+
+  print->Free();
+
+  TLinkWatcher::Detach(Manager);
+  EXPECT_FALSE(printAlive.Alive());
+  EXPECT_EQ(watcher.Deleted, (TNoted{"Tool2", "Tool2"})) << "each link of the button is told once";
+  ASSERT_EQ(tools->GetLinks()->GetCount(), 2);
+  EXPECT_EQ(tools->GetLinks()->GetItem(1)->GetCaption(), "Tool3");
+  ASSERT_EQ(file->GetItemLinks()->GetCount(), 1);
+  EXPECT_EQ(file->GetItemLinks()->GetItem(0)->GetCaption(), "Exit");
+  Run();
+  for (Integer i = 0; i < 2; ++i) EXPECT_NE(tools->GetLinks()->GetItem(i)->GetControl(), nullptr) << i;
+  UpdateWindow(tools->GetControl()->GetHandle());
+  // The menu opens with the command it kept.
+  TdxBarItemLink* fileLink = LinkIn(menuBar->GetLinks(), file);
+  ClickLink(fileLink);
+  TdxBarSubMenuControl* menu = MenuOf(fileLink);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetViewInfoCount(), 1);
+  CloseMenus();
+}
