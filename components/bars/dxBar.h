@@ -1061,6 +1061,9 @@ class TdxBarItemLinks : public TOwnedCollection {
   Boolean CanContainItem(TdxBarItem* item, AnsiString& errorText);
   // True when the owner is not a bar (menus show all their links).
   virtual Boolean CanShowAllLinks() const;
+  // Descriptions hold neither the links a merge brought nor links to items made while the
+  // program runs (the maximized child's icon).
+  bool IsItemStored(TCollectionItem* item) const override;
 
   // ---- Lists of the links shown now
   void RefreshLists();

@@ -455,7 +455,8 @@ void TdxBarDesignController::ApplyCommandToSelection(Integer command) {
 
 void TdxBarDesignController::AddInternalItem(TdxBarItem* item) {
   FInternalItems->Add(item);
-  // Never one of the manager's commands.
+  // Never one of the manager's commands, nor written with the form that owns it.
+  item->SetTransient(true);
   if (TdxBarManager* manager = item->GetBarManager()) manager->GetItemList()->Remove(item);
 }
 

@@ -1102,6 +1102,12 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* source) {
   gMergingBar = savedBar;
 }
 
+bool TdxBarItemLinks::IsItemStored(TCollectionItem* item) const {
+  const auto* link = static_cast<TdxBarItemLink*>(item);
+  if (link->FMergeSourceBar) return false;
+  return !(link->FItem && link->FItem->GetComponentStyle().Contains(csTransient));
+}
+
 void TdxBarItemLinks::Unmerge(TdxBar* bar) {
   for (Integer i = GetCount() - 1; i >= 0; --i) {
     if (i >= GetCount()) continue;

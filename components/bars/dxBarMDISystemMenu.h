@@ -12,7 +12,8 @@
 class TSystemMenuSubItem : public TCustomdxBarSubItem {
   ORV_CLASS(TSystemMenuSubItem, TCustomdxBarSubItem)
  public:
-  explicit TSystemMenuSubItem(TComponent* owner) : TCustomdxBarSubItem(owner) {}
+  // Made for the maximized child while the program runs: no form description holds it.
+  explicit TSystemMenuSubItem(TComponent* owner) : TCustomdxBarSubItem(owner) { SetTransient(true); }
   void BeforeDestruction() override;
 
   // The MDI child whose system menu the item shows.

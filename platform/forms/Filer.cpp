@@ -642,6 +642,7 @@ void TWriter::WriteData(TComponent* instance) {
   FormObject& node = *FNode;
   WriteProperties(Instance::Of(instance), AnsiString(), node.Properties);
   auto add = [&](TComponent* child) {
+    if (child->GetComponentStyle().Contains(csTransient)) return;
     node.Children.emplace_back();
     WriteComponent(child, node.Children.back());
   };
@@ -675,8 +676,10 @@ void TWriter::WriteProperties(const Instance& instance, const AnsiString& prefix
         const CollectionRef ref = info.GetCollection(bp.Self);
         // The collection's own published properties go ahead of its items, as nested ones.
         if (TPersistent* object = CollectionObject(ref)) WriteProperties(Instance::Of(object), name + ".", out);
-        if (ref.List && ref.Access->Count(ref.List) > 0)
-          out.push_back(FormProperty{name, WriteItems(ref), 0});
+        if (ref.List) {
+          FormValue items = WriteItems(ref);
+          if (!items.Items.empty()) out.push_back(FormProperty{name, std::move(items), 0});
+        }
         break;
       }
       case PropKind::Event:
@@ -719,6 +722,7 @@ FormValue TWriter::WriteItems(const CollectionRef& collection) {
   std::vector<FormItem> items;
   const Integer count = collection.Access->Count(collection.List);
   for (Integer i = 0; i < count; ++i) {
+    if (!collection.Access->IsStored(collection.List, i)) continue;
     FormItem item;
     WriteProperties(collection.Access->Item(collection.List, i), AnsiString(), item.Properties);
     items.push_back(std::move(item));

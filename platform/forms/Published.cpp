@@ -332,6 +332,9 @@ class TCollectionAccess : public CollectionAccess {
   void Clear(void* list) const override { Coll(list)->Clear(); }
   void BeginUpdate(void* list) const override { Coll(list)->BeginUpdate(); }
   void EndUpdate(void* list) const override { Coll(list)->EndUpdate(); }
+  bool IsStored(void* list, Integer index) const override {
+    return Coll(list)->IsItemStored(Coll(list)->GetItem(index));
+  }
 
  private:
   static TCollection* Coll(void* list) { return static_cast<TCollection*>(list); }

@@ -263,6 +263,8 @@ class CollectionAccess {
   virtual void Clear(void* list) const = 0;
   virtual void BeginUpdate(void* list) const {}
   virtual void EndUpdate(void* list) const {}
+  // Whether the writer writes the item at `index`.
+  virtual bool IsStored(void* list, Integer index) const { return true; }
 };
 
 // The access of TCollection: items made by Add through the item class.

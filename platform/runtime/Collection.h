@@ -87,6 +87,9 @@ class TCollection : public TPersistent {
   virtual void BeginUpdate();
   virtual void EndUpdate();
   Integer GetUpdateCount() const { return FUpdateCount; }
+  // Whether a form description holds `item`: all items here; a collection that also holds
+  // items the program adds while it runs leaves those out.
+  virtual bool IsItemStored(TCollectionItem* item) const { return true; }
 
   // From another collection: the same number of items, each assigned from its counterpart.
   void Assign(TPersistent* source) override;

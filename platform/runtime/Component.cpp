@@ -271,6 +271,13 @@ void TComponent::SetSubComponent(bool value) {
     FComponentStyle.Exclude(csSubComponent);
 }
 
+void TComponent::SetTransient(bool value) {
+  if (value)
+    FComponentStyle.Include(csTransient);
+  else
+    FComponentStyle.Exclude(csTransient);
+}
+
 void TComponent::SetDesigning(bool value, bool setChildren) {
   if (value)
     FComponentState.Include(csDesigning);

@@ -123,6 +123,9 @@ class TComponent : public TPersistent {
   virtual void Updating();
   virtual void Updated();
   void SetSubComponent(bool value);
+  // A transient component is made by the program while it runs (a temporary entry, say): no
+  // form description holds it, whoever lists it among their children.
+  void SetTransient(bool value);
 
  protected:
   ~TComponent() override;

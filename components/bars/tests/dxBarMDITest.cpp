@@ -18,6 +18,7 @@
 #include "components/bars/tests/MDIFrameFixture.h"
 #include "components/foundation/cxGeometry.h"
 #include "platform/controls/Forms.h"
+#include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Messages.h"
 #include "platform/windowing/User.h"
@@ -100,6 +101,66 @@ TEST_F(MDIBarsTest, AMergedMenuClosedLeavesTheFramesManagerNoFreedEntry) {
     Click(MDIButtonPoint(1));
     ASSERT_FALSE(IsZoomed(ChildA->GetHandle()));
   }
+}
+
+// The frame's description written while a child is maximized, its menu merged and its system
+// menu opened (so the icon's entries exist): it is the description the frame writes with no child
+// maximized, and read into a fresh frame it brings only the frame's own components and links.
+TEST_F(MDIBarsTest, TheFramesDescriptionWrittenWithAChildMaximizedHoldsOnlyTheFramesOwnBars) {
+  auto components = [](TComponent* root) {
+    TCaptions names;
+    for (Integer i = 0; i < root->GetComponentCount(); ++i)
+      names.push_back(std::string(root->GetComponent(i)->ClassName()) + " " + std::string(root->GetComponent(i)->GetName()));
+    return names;
+  };
+  const TCaptions ownComponents = components(Frame);
+  const std::string restored = orv::WriteComponentToText(Frame);
+
+  MaximizeA();
+  ASSERT_EQ(FrameMenuCaptions(), Merged());
+  TdxBarItemLink* icon = FrameMenu()->GetItemLinks()->GetItem(0);
+  auto* systemMenu = dynamic_cast<TSystemMenuSubItem*>(icon->GetItem());
+  ASSERT_NE(systemMenu, nullptr);
+  EXPECT_EQ(systemMenu->GetOwner(), Frame) << "the icon is the frame's component";
+  Click(FrameMenuPoint(icon->GetItemRect()));
+  ASSERT_GT(systemMenu->GetItemLinks()->GetCount(), 0);
+  PressKey(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
+
+  // The frame's caption names the maximized child ("Frame - [A]"), and the form writes its
+  // caption as its window shows it: that line is left out of the comparison.
+  auto withoutCaption = [](std::string text) {
+    const std::size_t at = text.find("\n  Caption = ");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+    return text;
+  };
+  const std::string maximized = orv::WriteComponentToText(Frame);
+  EXPECT_EQ(withoutCaption(maximized), withoutCaption(restored));
+  auto* fresh = new TMDITestFrame(nullptr);
+  try {
+    orv::ReadComponentFromText(fresh, maximized);
+  } catch (...) {
+    fresh->Free();
+    throw;
+  }
+  EXPECT_EQ(components(fresh), ownComponents);
+  TdxBarManager* manager = GetBarManagerOwnedBy(fresh);
+  TdxBar* menu = manager ? manager->GetMainMenuBarRaw() : nullptr;
+  EXPECT_NE(menu, nullptr);
+  if (menu) {
+    TCaptions captions;
+    for (Integer i = 0; i < menu->GetItemLinks()->GetCount(); ++i) {
+      TdxBarItemLink* link = menu->GetItemLinks()->GetItem(i);
+      captions.push_back(link->GetItem() ? std::string(link->GetCaption()) : "(a link without item)");
+    }
+    EXPECT_EQ(captions, Unmerged());
+  }
+  fresh->Free();
+  Run();
+
+  Click(MDIButtonPoint(1));
+  ASSERT_FALSE(IsZoomed(ChildA->GetHandle()));
+  EXPECT_EQ(orv::WriteComponentToText(Frame), restored);
 }
 
 TEST_F(MDIBarsTest, TheRestoreButtonTakesTheButtonsAndTheMergedMenuAway) {

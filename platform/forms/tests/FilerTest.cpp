@@ -693,6 +693,78 @@ end)");
   EXPECT_NE(WriteComponentToText(form.get()).find("        Target = Later\n"), std::string::npos);
 }
 
+// Columns the program adds while it runs (those of negative width here) are its own: the
+// collection says descriptions do not hold them.
+class TTestRunColumns : public TCollection {
+ public:
+  TTestRunColumns() : TCollection(TTestColumn::StaticClass()) {}
+  bool IsItemStored(TCollectionItem* item) const override { return static_cast<TTestColumn*>(item)->GetWidth() >= 0; }
+};
+
+class TTestRunList : public TTestData {
+  ORV_CLASS(TTestRunList, TTestData)
+ public:
+  explicit TTestRunList(TComponent* owner) : TTestData(owner) {}
+  ~TTestRunList() override { FColumns->Free(); }
+  TCollection* GetColumns() const { return FColumns; }
+  TTestColumn* AddColumn(const AnsiString& caption, Integer width) {
+    auto* column = static_cast<TTestColumn*>(FColumns->Add());
+    column->SetCaption(caption);
+    column->SetWidth(width);
+    return column;
+  }
+
+ private:
+  TCollection* FColumns = new TTestRunColumns;
+};
+
+ORV_PUBLISH(TTestRunList) { p.Property("Columns", &TTestRunList::GetColumns); }
+
+// A transient component, though its form lists it among its children, and the items a collection
+// leaves out are not written; a collection left with none is not written at all.
+TEST(Filer, TransientComponentsAndItemsTheCollectionLeavesOutAreNotWritten) {
+  FormPtr form = ReadForm(R"(object Form1: TTestForm
+  object Mixed: TTestRunList
+    Columns = <
+      item
+        Caption = 'A'
+      end
+      item
+        Caption = 'B'
+      end>
+  end
+  object OnlyRunTime: TTestRunList
+  end
+end
+)");
+  auto* mixed = static_cast<TTestRunList*>(form->FindComponent("Mixed"));
+  // A run-time column between A and B, and one after them.
+  static_cast<TTestColumn*>(mixed->GetColumns()->Insert(1))->SetWidth(-1);
+  mixed->AddColumn("C", -1);
+  static_cast<TTestRunList*>(form->FindComponent("OnlyRunTime"))->AddColumn("D", -1);
+  auto* entry = new TTestWidget(form.get());
+  entry->SetTransient(true);
+  (new TTestWidget(form.get()))->SetName("Kept");
+
+  EXPECT_EQ(WriteComponentToText(form.get()), R"(object Form1: TTestForm
+  object Mixed: TTestRunList
+    Columns = <
+      item
+        Caption = 'A'
+      end
+      item
+        Caption = 'B'
+      end>
+  end
+  object OnlyRunTime: TTestRunList
+  end
+  object Kept: TTestWidget
+    Width = 0
+  end
+end
+)");
+}
+
 TEST(Filer, AReadOnlyOrMissingValueKindIsReported) {
   // A scalar without a setter is never written and cannot be read.
   struct TOnlyGet : TComponent {
