@@ -741,6 +741,17 @@ void MoveHot(TLevel& level, int step) {
   }
 }
 
+// Whether a key pressed in an open menu chooses the item with `caption`: the key that types its
+// accelerator in the layout the desktop types with (VkKeyScan), so "&Файл" and "&Action" never
+// share a key while the layout is known. Where it cannot be read, Latin letters answer their own
+// keys and Cyrillic ones those of the standard Russian layout.
+bool KeyTypesAccel(WPARAM key, const AnsiString& caption) {
+  const char hot = GetHotkey(caption);
+  if (!hot) return false;
+  const SHORT scan = VkKeyScan(hot);
+  return scan != -1 && key == WPARAM(scan & 0xFF);
+}
+
 void HandleKey(WPARAM key) {
   const std::size_t depth = gLoop->Levels.size() - 1;
   TLevel& level = *gLoop->Levels[depth];
@@ -770,7 +781,7 @@ void HandleKey(WPARAM key) {
   // An accelerator: the only item with it is chosen (or opened); several take turns.
   std::vector<int> matches;
   for (std::size_t i = 0; i < level.Items.size(); ++i)
-    if (Selectable(level.Items[i]) && IsAccel(Word(key), level.Items[i]->GetCaption())) matches.push_back(int(i));
+    if (Selectable(level.Items[i]) && KeyTypesAccel(key, level.Items[i]->GetCaption())) matches.push_back(int(i));
   if (matches.empty()) return;
   if (matches.size() == 1) {
     SetHot(level, matches[0]);

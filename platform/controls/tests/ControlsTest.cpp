@@ -635,6 +635,64 @@ TEST_F(ControlsTest, ContextMenuPopsUpAndRunsTheChosenItem) {
   }
 }
 
+// A context menu's accelerators answer the key that types their letter in the layout the desktop
+// types with: where "&Файл" stands beside "&Action", the key of "ф" and "a" chooses "&Файл" under
+// the Russian layout and "&Action" under a Latin one; "&Архив" answers the key of "а" (F), never
+// the backquote key (whose code is that of "А" in the program's code page).
+TEST_F(ControlsTest, ContextMenuAcceleratorsFollowTheKeyboardLayout) {
+  MakeForm();
+  TProbe* p = Add<TProbe>(10, 10, 30, 20);
+  auto* menu = new TPopupMenu(Form.get());
+  std::vector<std::string> log;
+  const char* const captions[] = {"&Файл", "&Action", "&Архив"};
+  auto clicked = [&](TObject* s) {
+    for (int i = 0; i < 3; ++i)
+      if (menu->GetItems()->GetItem(i) == s) log.push_back(captions[i]);
+  };
+  for (const char* caption : captions) {
+    auto* item = new TMenuItem(Form.get());
+    item->SetCaption(orv::Utf8ToAnsi(caption));
+    item->SetOnClick(TNotifyEvent::Callable(clicked));
+    menu->GetItems()->Add(item);
+  }
+  p->SetPopupMenu(menu);
+  Run();
+  struct TCase {
+    const char* Name;
+    orv::TKeyboardLayout Layout;
+    int Key;
+    std::vector<std::string> Chosen;
+  };
+  const TCase cases[] = {
+      {"Russian, A", orv::TKeyboardLayout::Russian, 'A', {"&Файл"}},
+      {"Latin, A", orv::TKeyboardLayout::Latin, 'A', {"&Action"}},
+      {"Russian, F", orv::TKeyboardLayout::Russian, 'F', {"&Архив"}},
+      {"Russian, backquote", orv::TKeyboardLayout::Russian, VK_OEM_3, {}},
+      {"Latin, backquote", orv::TKeyboardLayout::Latin, VK_OEM_3, {}},
+      {"Latin, F", orv::TKeyboardLayout::Latin, 'F', {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::headless::SetKeyboardLayout(c.Layout);
+    int step = 0;
+    orv::headless::SetIdleHandler([&] {
+      // The key, then Esc if the menu still shows.
+      if (step == 0) orv::headless::PressKey(c.Key);
+      else if (step == 1 && FindWindow(kPopupMenuClassName, nullptr)) orv::headless::PressKey(VK_ESCAPE);
+      else return false;
+      ++step;
+      return true;
+    });
+    log.clear();
+    orv::headless::Click(115, 115, 1);
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_EQ(log, c.Chosen);
+    EXPECT_EQ(FindWindow(kPopupMenuClassName, nullptr), nullptr);
+  }
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
+}
+
 TEST_F(ControlsTest, HintsShowAfterThePauseAndGoWithTheMouse) {
   MakeForm();
   TProbe* a = Add<TProbe>(10, 10, 30, 20);
