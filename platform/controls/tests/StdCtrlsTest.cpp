@@ -906,6 +906,35 @@ TEST_F(StdCtrlsTest, LabelSizesToItsTextAndFocusesItsControl) {
   EXPECT_TRUE(edit->Focused());
 }
 
+// Alt with a letter's key focuses the control of the label whose accelerator that key types in
+// the layout the desktop types with: the key of "ф" and "a" goes to "&Файл"'s edit under the
+// Russian layout and to "&Action"'s under a Latin one.
+TEST_F(StdCtrlsTest, LabelAcceleratorsFollowTheKeyboardLayout) {
+  auto* fileEdit = Add<TEdit>(100, 10, 80, 21);
+  auto* actionEdit = Add<TEdit>(100, 40, 80, 21);
+  auto* button = Add<TButton>(100, 80, 75, 25);
+  auto* file = Add<TLabel>(10, 10, 60, 10);
+  file->SetCaption("&Файл"_a);
+  file->SetFocusControl(fileEdit);
+  auto* action = Add<TLabel>(10, 40, 60, 10);
+  action->SetCaption("&Action");
+  action->SetFocusControl(actionEdit);
+  Show();
+  const struct {
+    const char* Name;
+    orv::TKeyboardLayout Layout;
+    TEdit* Focused;
+  } cases[] = {{"Russian", orv::TKeyboardLayout::Russian, fileEdit}, {"Latin", orv::TKeyboardLayout::Latin, actionEdit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::headless::SetKeyboardLayout(c.Layout);
+    button->SetFocus();
+    Press('A', false, false, true);
+    EXPECT_TRUE(c.Focused->Focused());
+  }
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
+}
+
 TEST_F(StdCtrlsTest, ScrollBarSteps) {
   auto* bar = Add<TScrollBar>(10, 10, 200, 17);
   bar->SetParams(10, 0, 50);
