@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/backends/X11Desktop.h"
 #include "platform/runtime/AnsiString.h"
@@ -79,9 +80,9 @@ int VirtualKeyOf(SDL_Scancode sc, bool& extended) {
   }
 }
 
-// With the left Alt held the desktop types nothing, and the character of a system key (the one an
-// accelerator is matched with) is the one the key carries in the desktop's current layout: under a
-// Cyrillic layout Alt+A is Alt+"ф", not Alt+"a". 0 for keys whose layout character is plain ASCII
+// With the left Alt held the character of a system key (the one an accelerator is matched with) is
+// the one the key carries in the desktop's current layout: under a Cyrillic layout Alt+A is
+// Alt+"ф", not Alt+"a". 0 for keys whose layout character is plain ASCII
 // (the platform's own key mapping gives those) or has no Windows-1251 form.
 char AltLayoutChar(const SDL_Keysym& key) {
   if (!(key.mod & KMOD_LALT) || (key.mod & KMOD_CTRL)) return 0;
@@ -154,6 +155,10 @@ struct TSdlBackend::TImpl {
   std::map<int, SDL_Cursor*> SystemCursors;
   SDL_Cursor* Custom = nullptr;
   bool DeactivatePending = false;
+  // A key that types text was pressed with Ctrl or the left Alt: its character comes with the key
+  // (the platform's own mapping, or the layout's letter), so the text the desktop may still type
+  // for it (it does for Alt+letter) is dropped, else an accelerator would be matched twice.
+  bool DropKeysText = false;
   int FrameInterval = 16;  // the display's refresh interval, 60 Hz when it does not say
   // The desktop's work area as read from the server since desktop events were last gathered:
   // reading it costs a round trip, and laying out one window asks for it several times.
@@ -342,6 +347,7 @@ struct TSdlBackend::TImpl {
         ev.VirtualKey = vk;
         ev.Extended = extended;
         ev.CharFollows = ev.Kind == TInputKind::KeyDown && TypesText(vk, e.key.keysym.mod);
+        DropKeysText = ev.Kind == TInputKind::KeyDown && !ev.CharFollows && TypesText(vk, KMOD_NONE);
         if (ev.Kind == TInputKind::KeyDown && !ev.CharFollows) {
           if (const char c = AltLayoutChar(e.key.keysym)) {
             ev.Char = c;
@@ -352,6 +358,7 @@ struct TSdlBackend::TImpl {
         break;
       }
       case SDL_TEXTINPUT: {
+        if (std::exchange(DropKeysText, false)) break;
         AnsiString text = Utf8ToAnsi(e.text.text);
         for (char c : text) {
           TInputEvent ch;

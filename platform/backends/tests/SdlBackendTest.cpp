@@ -177,32 +177,35 @@ TEST(SdlBackend, ShowsWindowsOnTheDesktopAndTurnsDesktopInputIntoMessages) {
   EXPECT_EQ(gLog, expected);
 
   // Alt with a key of a Cyrillic layout: the system character is the layout's letter, so an
-  // accelerator on a Cyrillic caption can match it.
+  // accelerator on a Cyrillic caption can match it. The desktop hands each key over as SDL does,
+  // the key then the text it typed, and one key makes one system character.
   gSysChars.clear();
-  for (const auto& [scancode, sym, mod] : {std::tuple{SDL_SCANCODE_LALT, SDL_Keycode(SDLK_LALT), Uint16(KMOD_NONE)},
-                                           std::tuple{SDL_SCANCODE_A, SDL_Keycode(0x444), Uint16(KMOD_LALT)},
-                                           std::tuple{SDL_SCANCODE_D, SDL_Keycode(0x432),
-                                                      Uint16(KMOD_LALT | KMOD_LSHIFT)}}) {
+  const auto key = [&](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
     SDL_Event k{};
-    k.type = SDL_KEYDOWN;
+    k.type = type;
     k.key.windowID = e.button.windowID;
-    k.key.state = SDL_PRESSED;
+    k.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     k.key.keysym.scancode = scancode;
     k.key.keysym.sym = sym;
     k.key.keysym.mod = mod;
     SDL_PushEvent(&k);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
+  for (const auto& [scancode, sym, mod, typed] :
+       {std::tuple{SDL_SCANCODE_A, SDL_Keycode(0x444), Uint16(KMOD_LALT), "ф"},
+        std::tuple{SDL_SCANCODE_D, SDL_Keycode(0x432), Uint16(KMOD_LALT | KMOD_LSHIFT), "В"},
+        std::tuple{SDL_SCANCODE_X, SDL_Keycode(SDLK_x), Uint16(KMOD_LALT), "x"}}) {
+    key(SDL_KEYDOWN, scancode, sym, mod);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = e.button.windowID;
+    std::strcpy(text.text.text, typed);
+    SDL_PushEvent(&text);
+    key(SDL_KEYUP, scancode, sym, mod);
   }
+  key(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT, KMOD_NONE);
   headless::ProcessMessages();
-  EXPECT_EQ(gSysChars, std::string("фВ"_a));
-  for (SDL_Scancode up : {SDL_SCANCODE_D, SDL_SCANCODE_A, SDL_SCANCODE_LALT}) {
-    SDL_Event k{};
-    k.type = SDL_KEYUP;
-    k.key.windowID = e.button.windowID;
-    k.key.state = SDL_RELEASED;
-    k.key.keysym.scancode = up;
-    SDL_PushEvent(&k);
-  }
-  headless::ProcessMessages();
+  EXPECT_EQ(gSysChars, std::string("фВx"_a));
 
   // The clipboard is the desktop's, in UTF-8.
   AnsiString text = "Москва"_a;
