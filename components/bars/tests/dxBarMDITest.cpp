@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,37 @@ TEST_F(MDIBarsTest, AButtonPressedAndReleasedOffItSendsNothingBackOnItRuns) {
   EXPECT_TRUE(IsIconic(ChildA->GetHandle()));
   EXPECT_FALSE(FrameManager->IsMDIChildMaximized());
   EXPECT_EQ(ChildMenu(ChildA)->GetMergeTarget(), nullptr);
+}
+
+// A dialog that the program opens while an MDI button is held down takes the mouse away: the
+// button comes up with it, and the release that follows over the button runs nothing.
+TEST_F(MDIBarsTest, ADialogOpenedWhileAButtonIsHeldReleasesTheButton) {
+  MaximizeA();
+  TdxBarControl* window = FrameMenuWindow();
+  const TPoint minimize = MDIButtonPoint(0);
+  MoveTo(minimize);
+  orv::headless::MouseDown();
+  Run();
+  ASSERT_EQ(window->GetMDIButtonDrawState(0), 4);
+  ASSERT_EQ(GetCapture(), window->GetHandle());
+  std::unique_ptr<TForm, orv::FreeDeleter> dialog(new TForm(nullptr));
+  dialog->SetBounds(400, 300, 120, 80);
+  Integer stateUnderDialog = -1;
+  orv::headless::SetIdleHandler([&] {
+    if (!dialog->GetVisible()) return false;
+    stateUnderDialog = window->GetMDIButtonDrawState(0);
+    dialog->SetModalResult(mrCancel);
+    return true;
+  });
+  dialog->ShowModal();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(stateUnderDialog, 0) << "the button came up when the dialog opened";
+  EXPECT_NE(GetCapture(), window->GetHandle());
+  orv::headless::MouseUp();
+  Run();
+  EXPECT_TRUE(IsZoomed(ChildA->GetHandle())) << "the release over the button ran nothing";
+  EXPECT_FALSE(IsIconic(ChildA->GetHandle()));
+  EXPECT_NE(window->GetMDIButtonDrawState(0), 4);
 }
 
 TEST_F(MDIBarsTest, AChildWithoutMinimizeHasItsButtonGrayed) {
