@@ -638,7 +638,8 @@ void TcxCustomLabelViewInfo::DrawContent(TcxCanvas* canvas, const TRect& area, c
     TRect r = textRect;
     r.Right -= ExtrusionExtent.cx;
     r.Bottom -= ExtrusionExtent.cy;
-    const AnsiString text = LabelStripAccelChars(Text);
+    // The text as it is measured and drawn: its "&"s go only when they mark accelerators.
+    const AnsiString text = ShowAccelChar ? LabelStripAccelChars(Text) : Text;
     TRect m{0, 0, 0, 0};
     // Measured unrotated: the size the rotation turns.
     {

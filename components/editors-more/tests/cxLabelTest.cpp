@@ -368,6 +368,57 @@ TEST_F(LabelTest, ACaptionTurnedByAnyAngleIsDrawnWholeAlongItsAngle) {
   ExpectGolden(Form.get(), "label-angles");
 }
 
+// With ShowAccelChar off every "&" is part of the caption: a turned caption is placed and drawn
+// with all of them, as the box it is measured into holds them, so it shows as much ink as the
+// same caption unturned and none of it touches the edge of its text box.
+TEST_F(LabelTest, ATurnedCaptionShowingItsAmpersandsIsDrawnWhole) {
+  Form->SetBounds(100, 100, 600, 260);
+  auto add = [&](Integer angle, Integer x, Integer y) {
+    TcxLabel* l = Add("Lat & Lon && R&D", x, y);
+    l->GetStyle()->GetFont()->SetName("Arial");
+    l->GetStyle()->GetFont()->SetHeight(-20);
+    l->GetStyle()->SetColor(clWhite);
+    l->GetStyle()->SetTextColor(clBlack);
+    l->GetProperties()->SetShowAccelChar(false);
+    l->GetProperties()->SetAngle(angle);
+    return l;
+  };
+  struct TCase {
+    Integer Angle;
+    TcxLabel *Flat, *Turned;
+  };
+  std::vector<TCase> cases;
+  Integer x = 4;
+  for (const Integer angle : {30, 45, 200}) {
+    cases.push_back({angle, add(0, x, 4), add(angle, x, 40)});
+    x += 190;
+  }
+  Show();
+  // The ink (darkness of the green channel) inside the label's text box, and whether any of it
+  // lies on the box's outermost ring.
+  auto ink = [](TcxLabel* l, bool& atEdge) {
+    const TRect t = static_cast<TcxCustomLabelViewInfo*>(l->GetEditViewInfo())->LabelTextBounds;
+    const orv::TSurface s = orv::headless::CaptureWindow(l->GetHandle());
+    double mass = 0;
+    atEdge = false;
+    for (int y = t.Top; y < t.Bottom; ++y)
+      for (int x = t.Left; x < t.Right; ++x) {
+        const int a = 255 - int((s.Pixel(x, y) >> 8) & 0xFF);
+        mass += a;
+        if (a > 0 && (x == t.Left || y == t.Top || x == t.Right - 1 || y == t.Bottom - 1)) atEdge = true;
+      }
+    return mass;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "angle " << c.Angle);
+    bool flatEdge = false, turnedEdge = false;
+    const double flat = ink(c.Flat, flatEdge), turned = ink(c.Turned, turnedEdge);
+    ASSERT_GT(flat, 0);
+    EXPECT_NEAR(turned / flat, 1.0, 0.02) << "the whole caption, with every \"&\"";
+    EXPECT_FALSE(turnedEdge) << "nothing cut at the measured extent";
+  }
+}
+
 // The outlined style and a texture, upright and turned: the outline's ink runs along the edge of
 // the ink the plain caption has (not over its inside), and the texture's pixels show inside the
 // glyphs and nowhere else. Each angle has its plain, outlined and textured label, laid out alike.
