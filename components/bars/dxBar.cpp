@@ -575,8 +575,9 @@ namespace {
 
 // While the customization form shows, the form of the customized manager is disabled too, and the
 // system makes every mouse message over it an error hit on that form. The bars of that manager
-// stay usable all the same: the bar window under the point takes such a message as its own. The
-// bar window found here, nil when the message is not one of those.
+// stay usable all the same: the bar window under the point takes such a message as its own when
+// it accepts it (a selected control of it may keep the input for itself). The bar window found
+// here, nil when the message is not one of those.
 TCustomdxBarControl* CustomizingBarControlAt(HWND window, Integer hitTest, POINT point) {
   TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
   if (hitTest != HTERROR || !window || !form || !form->HandleAllocated() || !FindControl(window)) return nullptr;
@@ -585,9 +586,13 @@ TCustomdxBarControl* CustomizingBarControlAt(HWND window, Integer hitTest, POINT
   const HWND active = GetActiveWindow();
   if (active != form->GetHandle() && !(active && owner && owner->HandleAllocated() && IsChild(active, owner->GetHandle())))
     return nullptr;
+  const HWND target = window;
   for (window = BarWindowFromPoint(point, window); window; window = IsChildWindow(window) ? GetParent(window) : nullptr)
-    if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(window)))
-      return control->GetOwnerBarManager() == manager ? control : nullptr;
+    if (auto* control = dynamic_cast<TCustomdxBarControl*>(FindControl(window))) {
+      // Another manager's bars wait while the form shows.
+      if (control->GetOwnerBarManager() != manager) return nullptr;
+      if (control->AcceptsMouseMessage(manager, target)) return control;
+    }
   return nullptr;
 }
 

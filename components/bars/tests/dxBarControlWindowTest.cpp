@@ -211,6 +211,28 @@ TEST_F(BarControlWindowTest, AcceptsMouseMessageAsksTheSelectedControlForThatMan
   other.reset();
 }
 
+// While the bars are customized their form waits, and a press on the toolbar reaches it through
+// the bars' hook only when the toolbar accepts it: not while its selected control holds on to
+// the input.
+TEST_F(BarControlWindowTest, APressOnACustomizedToolbarWaitsWhileItsSelectedControlHoldsTheInput) {
+  Build();
+  Manager->SetCustomizingMode(true);
+  Run();
+  TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm();
+  ASSERT_NE(form, nullptr);
+  form->SetBounds(600, 500, form->GetWidth(), form->GetHeight());
+  Run();
+  ASSERT_FALSE(IsWindowEnabled(Form->GetHandle()));
+  PressAndRelease(1);
+  ASSERT_EQ(Window()->GetSelectedLink(), Link(1));
+  Hold->Holding = true;
+  PressAndRelease(2);
+  EXPECT_EQ(Window()->GetSelectedLink(), Link(1));
+  Hold->Holding = false;
+  PressAndRelease(2);
+  EXPECT_EQ(Window()->GetSelectedLink(), Link(2));
+}
+
 // A press on a control of a toolbar: the control sees it first (selected already, by the
 // pointer resting on it) and may take it, in which case it is not clicked.
 TEST_F(BarControlWindowTest, APressOnAnActiveToolbarGoesToTheControlFirst) {

@@ -183,8 +183,9 @@ TEST_F(MDIPopupTest, ADropDownThatEatsOutsideClicksKeepsTheClickFromTheOtherChil
   EXPECT_EQ(Frame->GetActiveMDIChild(), ChildA);
 }
 
-// The drop-down of a control on the active child closed, the child's caption still shows it
-// active: it is the frame's active child while the frame is the active window.
+// The drop-down of a control on the active child closed by a click on that control, the child's
+// caption still shows it active: it is the frame's active child while the frame is the active
+// window.
 TEST_F(MDIPopupTest, ClosingTheActiveChildsDropDownLeavesItsCaptionActive) {
   auto captionColour = [&]() {
     const orv::TSurface shown = orv::headless::CaptureWindow(ChildA->GetHandle());
@@ -199,8 +200,9 @@ TEST_F(MDIPopupTest, ClosingTheActiveChildsDropDownLeavesItsCaptionActive) {
     SCOPED_TRACE(captureFocus ? "capturing the focus" : "not capturing the focus");
     OpenPopup(captureFocus);
     ASSERT_TRUE(Popup->IsVisible());
-    Popup->CloseUp();
-    Run();
+    ClickAt(Centre(OwnerBox->GetHandle()));
+    ASSERT_FALSE(Popup->IsVisible());
+    ASSERT_EQ(Frame->GetActiveMDIChild(), ChildA);
     EXPECT_EQ(captionColour(), active);
   }
 }
