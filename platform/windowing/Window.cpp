@@ -752,13 +752,26 @@ LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value) {
       WPARAM kind = WPARAM(index);
       Send(w, WM_STYLECHANGING, kind, reinterpret_cast<LPARAM>(&change));
       if (!FromHandle(window)) return old;
+      // A window that stops being layered loses its opacity and colour key with the style: it
+      // covers what lies below again (layered anew, it takes attributes anew).
+      const bool unlayered =
+          index == GWL_EXSTYLE && (w->ExStyle & WS_EX_LAYERED) && !(change.styleNew & WS_EX_LAYERED);
       if (index == GWL_STYLE) {
         w->Style = change.styleNew;
       } else {
         w->ExStyle = change.styleNew;
       }
+      if (unlayered) {
+        w->LayeredFlags = 0;
+        w->Alpha = 255;
+        w->ColorKey = CLR_INVALID;
+        w->PerPixelAlpha = false;
+      }
       Send(w, WM_STYLECHANGED, kind, reinterpret_cast<LPARAM>(&change));
-      if (FromHandle(window) && w->IsTopLevel()) NotifyBackend(w, wcStyle);
+      if (FromHandle(window) && w->IsTopLevel()) {
+        NotifyBackend(w, unlayered ? wcStyle | wcOpacity : wcStyle);
+        if (unlayered) MarkDirtyAll(w);
+      }
       break;
     }
     case GWLP_USERDATA: w->UserData = value; break;

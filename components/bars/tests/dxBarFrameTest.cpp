@@ -135,6 +135,7 @@ TEST_F(BarFrameTest, TheDockedMarkAndTheRestOfTheRowFollowTheBar) {
 // it is made again, and is opaque again docked or at 255.
 TEST_F(BarFrameTest, TheWindowTextAndTheFloatingOpacityFollowTheBar) {
   TdxBar* bar = AddFloatingBar();
+  Form->SetColor(clRed);  // below the floating window, unlike it
   Show();
   TdxBarControl* window = WindowOf(bar);
   ASSERT_NE(window, nullptr);
@@ -151,13 +152,23 @@ TEST_F(BarFrameTest, TheWindowTextAndTheFloatingOpacityFollowTheBar) {
     if (!GetLayeredWindowAttributes(handle, nullptr, &value, &flags) || !(flags & LWA_ALPHA)) return -1;
     return value;
   };
+  // What the screen shows at the middle of the floating window.
+  const auto shown = [&bar]() -> COLORREF {
+    Run();
+    RECT r;
+    GetWindowRect(WindowOf(bar)->GetHandle(), &r);
+    const orv::TSurface screen = orv::headless::CaptureScreen();
+    return orv::PixelToColor(screen.Pixel((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)) & 0xFFFFFF;
+  };
   EXPECT_EQ(text(), "Tools");
   bar->SetCaption("Measures");
   EXPECT_EQ(text(), "Measures");
   EXPECT_EQ(alpha(), 255);
+  const COLORREF opaque = shown();
 
   bar->SetAlphaBlendValue(128);
   EXPECT_EQ(alpha(), 128);
+  EXPECT_NE(shown(), opaque) << "what lies below shows through";
   bar->SetVisible(false);
   bar->SetVisible(true);
   Run();
@@ -172,6 +183,7 @@ TEST_F(BarFrameTest, TheWindowTextAndTheFloatingOpacityFollowTheBar) {
   EXPECT_EQ(alpha(), 128);
   bar->SetAlphaBlendValue(255);
   EXPECT_EQ(alpha(), 255);
+  EXPECT_EQ(shown(), opaque);
 }
 
 // A toolbar made again while customizing selects its selected link's new control again, and the

@@ -399,6 +399,32 @@ TEST_F(Paint, TheScreenComposesLayeredWindowsWithTheirOpacity) {
   DeleteObject(bmp);
 }
 
+// A window that leaves the layered windows is opaque again: its opacity and colour key go with the
+// style, and the screen shows its own pixels over what lies below.
+TEST_F(Paint, AWindowNoLongerLayeredCoversWhatLiesBelow) {
+  HWND below = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+  HWND over = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, WS_EX_LAYERED);
+  Handlers[below] = Filler(RGB(0, 0, 0));
+  Handlers[over] = Filler(RGB(200, 100, 0));
+  const struct {
+    const char* Name;
+    COLORREF Key;
+    DWORD Flags;
+    COLORREF Layered;
+  } cases[] = {{"half opaque", 0, LWA_ALPHA, RGB(100, 50, 0)},
+               {"colour key", RGB(200, 100, 0), LWA_COLORKEY, RGB(0, 0, 0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetWindowLong(over, GWL_EXSTYLE, GetWindowLong(over, GWL_EXSTYLE) | WS_EX_LAYERED);
+    EXPECT_TRUE(SetLayeredWindowAttributes(over, c.Key, 128, c.Flags));
+    headless::ProcessMessages();
+    EXPECT_EQ(At(headless::CaptureScreen(), 5, 5), c.Layered);
+    SetWindowLong(over, GWL_EXSTYLE, GetWindowLong(over, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+    headless::ProcessMessages();
+    EXPECT_EQ(At(headless::CaptureScreen(), 5, 5), RGB(200, 100, 0));
+  }
+}
+
 // The screen DC is composed once and kept while nothing on the screen changes (every edit asks
 // for one to measure its font); what a window paints, where it moves and whether it shows are
 // changes, and the next screen DC shows them.
