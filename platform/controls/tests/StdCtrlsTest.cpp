@@ -924,7 +924,8 @@ TEST_F(StdCtrlsTest, LabelAcceleratorsFollowTheKeyboardLayout) {
     const char* Name;
     orv::TKeyboardLayout Layout;
     TEdit* Focused;
-  } cases[] = {{"Russian", orv::TKeyboardLayout::Russian, fileEdit}, {"Latin", orv::TKeyboardLayout::Latin, actionEdit}};
+  } cases[] = {{"Russian", orv::TKeyboardLayout::Russian, fileEdit},
+               {"Latin", orv::TKeyboardLayout::Latin, actionEdit}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     orv::headless::SetKeyboardLayout(c.Layout);
