@@ -227,6 +227,16 @@ class DsDbfTableFiles : public ::testing::Test {
     return dm;
   }
   std::vector<Byte> Bytes() const { return dbftest::ReadFileBytes(Path("ORVANE.DBF")); }
+  // Opens the table again reading `records` records per block, and waits until the file's clock
+  // can tell a later write from the one that made the file: only then does a walk learn which
+  // towns are hidden.
+  static void ReopenReadingBlocksOf(TDsDbfTable* t, Integer records) {
+    t->Close();
+    t->SetBufferRecords(records);
+    t->Open();
+    for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   dbftest::TTempDir Temp;
   const std::string& Dir = Temp.Dir;
 };
@@ -1131,13 +1141,7 @@ TEST_F(DsDbfTableFiles, ATownAnotherProgramRecalledAndRenamedShowsItsNewNameAfte
   towns[0].Deleted = true;
   auto dm = Open(dbftest::TownTableBytes(towns));
   TDsDbfTable* t = dm->tblOrvane;
-  t->Close();
-  t->SetBufferRecords(1);
-  t->Open();
-  // The walk learns that the first town is hidden only once the file's clock can tell a later
-  // write from the one that made the file.
-  for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ReopenReadingBlocksOf(t, 1);
   t->First();
   ASSERT_EQ(t->GetRecNo(), 2);
   ASSERT_EQ(t->GetHandle()->GetKnownHidden(), 1);
@@ -1169,11 +1173,7 @@ TEST_F(DsDbfTableFiles, ATownRecalledAndThenRenamedByAnotherProgramShowsItsNewNa
   towns[1].Deleted = true;
   auto dm = Open(dbftest::TownTableBytes(towns));
   TDsDbfTable* t = dm->tblOrvane;
-  t->Close();
-  t->SetBufferRecords(1);
-  t->Open();
-  for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ReopenReadingBlocksOf(t, 1);
   t->First();
   ASSERT_TRUE(t->IsEmpty());
   t->First();
@@ -1199,11 +1199,7 @@ TEST_F(DsDbfTableFiles, AStepBackAfterAWalkThatFoundATownRecalledSkipsATownDelet
   towns[3].Deleted = true;
   auto dm = Open(dbftest::TownTableBytes(towns));
   TDsDbfTable* t = dm->tblOrvane;
-  t->Close();
-  t->SetBufferRecords(3);
-  t->Open();
-  for (orv::TFileStamp stamp; t->GetHandle()->GetFile()->GetStamp(stamp) && !stamp.Settled;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ReopenReadingBlocksOf(t, 3);
   t->First();
   ASSERT_EQ(t->GetRecNo(), 2);
   t->First();
