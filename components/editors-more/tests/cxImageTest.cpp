@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +128,33 @@ class ImageEditorTest : public FormTest {
     const auto d = [](int x, int y) { return std::abs(x - y); };
     return d(a & 0xFF, b & 0xFF) < 40 && d((a >> 8) & 0xFF, (b >> 8) & 0xFF) < 40 &&
            d((a >> 16) & 0xFF, (b >> 16) & 0xFF) < 40;
+  }
+  // Opens the editor's context menu with a right click, as a user does, and hands each row of its
+  // picture column to `row` (the pixels of x 5..20, the row's own ground taken at x 4); then
+  // closes the menu with Esc. `row` is told of the rows in order, top to bottom.
+  void WalkContextMenuPictureColumn(TcxImage* image,
+                                    const std::function<void(const std::vector<std::uint32_t>& pixels,
+                                                             std::uint32_t ground)>& row) {
+    int step = 0;
+    orv::headless::SetIdleHandler([&] {
+      if (step++ > 0) return false;
+      HWND menu = FindWindow(kPopupMenuClassName, nullptr);
+      EXPECT_NE(menu, nullptr);
+      if (!menu) return false;
+      const orv::TSurface shot = orv::headless::CaptureWindow(menu);
+      for (int y = 0; y < shot.Height(); ++y) {
+        std::vector<std::uint32_t> pixels;
+        for (int x = 5; x < 21; ++x) pixels.push_back(shot.Pixel(x, y) & 0xFFFFFF);
+        row(pixels, shot.Pixel(4, y) & 0xFFFFFF);
+      }
+      orv::headless::PressKey(VK_ESCAPE);
+      return true;
+    });
+    const TPoint at = image->ClientToScreen(TPoint{30, 30});
+    orv::headless::Click(at.X, at.Y, 1);
+    Run();
+    orv::headless::SetIdleHandler(nullptr);
+    EXPECT_EQ(FindWindow(kPopupMenuClassName, nullptr), nullptr) << "Esc closed the menu";
   }
 };
 
@@ -406,44 +434,23 @@ TEST_F(ImageEditorTest, TheContextMenuShowsAPictureBesideEachCommand) {
   TcxImage* image = NewImage();
   Show();
   std::vector<std::vector<std::uint32_t>> glyphs;
-  int step = 0;
-  orv::headless::SetIdleHandler([&] {
-    if (step++ > 0) return false;
-    HWND menu = FindWindow(kPopupMenuClassName, nullptr);
-    EXPECT_NE(menu, nullptr);
-    if (!menu) return false;
-    const orv::TSurface shot = orv::headless::CaptureWindow(menu);
-    // The picture column at the left of each row: the pixels that differ from the row's own
-    // background (taken at the row's left end) are a picture; a separator is the same all across.
-    std::vector<std::uint32_t> band;
-    for (int y = 0; y < shot.Height(); ++y) {
-      const std::uint32_t ground = shot.Pixel(4, y) & 0xFFFFFF;
-      std::vector<std::uint32_t> row;
-      bool marked = false;
-      for (int x = 5; x < 21; ++x) {
-        const std::uint32_t p = shot.Pixel(x, y) & 0xFFFFFF;
-        row.push_back(p == ground ? 0xFFFFFFFFu : p);
-        marked = marked || p != ground;
-      }
-      if (marked) {
-        band.insert(band.end(), row.begin(), row.end());
-      } else if (!band.empty()) {
-        glyphs.push_back(band);
-        band.clear();
-      }
+  // The pixels that differ from the row's own ground are a picture; a separator is the same all
+  // across.
+  std::vector<std::uint32_t> band;
+  WalkContextMenuPictureColumn(image, [&](const std::vector<std::uint32_t>& pixels, std::uint32_t ground) {
+    bool marked = false;
+    for (const std::uint32_t p : pixels) marked = marked || p != ground;
+    if (marked) {
+      for (const std::uint32_t p : pixels) band.push_back(p == ground ? 0xFFFFFFFFu : p);
+    } else if (!band.empty()) {
+      glyphs.push_back(band);
+      band.clear();
     }
-    orv::headless::PressKey(VK_ESCAPE);
-    return true;
   });
-  const TPoint at = image->ClientToScreen(TPoint{30, 30});
-  orv::headless::Click(at.X, at.Y, 1);
-  Run();
-  orv::headless::SetIdleHandler(nullptr);
   ASSERT_EQ(glyphs.size(), 6u) << "Cut, Copy, Paste, Delete, Load and Save each show a picture";
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     for (std::size_t j = i + 1; j < glyphs.size(); ++j)
       EXPECT_NE(glyphs[i], glyphs[j]) << "commands " << i << " and " << j << " show the same picture";
-  EXPECT_EQ(FindWindow(kPopupMenuClassName, nullptr), nullptr);
 }
 
 // The context menu of an editor without a picture, opened by a right click: the commands that
@@ -465,33 +472,18 @@ TEST_F(ImageEditorTest, TheContextMenuShowsDisabledCommandsPicturesEmbossed) {
   // Each picture row band of the menu window: the colours in the picture column that differ
   // from the menu's ground.
   std::vector<std::set<std::uint32_t>> pictures;
-  int step = 0;
-  orv::headless::SetIdleHandler([&] {
-    if (step++ > 0) return false;
-    HWND menu = FindWindow(kPopupMenuClassName, nullptr);
-    EXPECT_NE(menu, nullptr);
-    if (!menu) return false;
-    const orv::TSurface shot = orv::headless::CaptureWindow(menu);
-    std::set<std::uint32_t> band;
-    for (int y = 0; y < shot.Height(); ++y) {
-      const std::uint32_t ground = shot.Pixel(4, y) & 0xFFFFFF;
-      std::set<std::uint32_t> row;
-      for (int x = 5; x < 21; ++x)
-        if ((shot.Pixel(x, y) & 0xFFFFFF) != ground) row.insert(shot.Pixel(x, y) & 0xFFFFFF);
-      if (!row.empty()) {
-        band.insert(row.begin(), row.end());
-      } else if (!band.empty()) {
-        pictures.push_back(band);
-        band.clear();
-      }
+  std::set<std::uint32_t> band;
+  WalkContextMenuPictureColumn(image, [&](const std::vector<std::uint32_t>& pixels, std::uint32_t ground) {
+    std::set<std::uint32_t> row;
+    for (const std::uint32_t p : pixels)
+      if (p != ground) row.insert(p);
+    if (!row.empty()) {
+      band.insert(row.begin(), row.end());
+    } else if (!band.empty()) {
+      pictures.push_back(band);
+      band.clear();
     }
-    orv::headless::PressKey(VK_ESCAPE);
-    return true;
   });
-  const TPoint at = image->ClientToScreen(TPoint{30, 30});
-  orv::headless::Click(at.X, at.Y, 1);
-  Run();
-  orv::headless::SetIdleHandler(nullptr);
   ASSERT_EQ(pictures.size(), 3u) << "Cut, Load and the custom item each show a picture";
   auto onlyEmbossed = [&](const std::set<std::uint32_t>& colours) {
     return std::all_of(colours.begin(), colours.end(), [&](std::uint32_t c) {
