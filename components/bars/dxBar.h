@@ -850,7 +850,8 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   ~TdxBarItemLink() override;
   void BeforeDestruction() override;
   // Freed again while it goes (its deletion handler freed its item or its links, which free
-  // their links): the Free under way ends it.
+  // their links): the Free under way ends it. Freed by the handler told of its addition, it is
+  // told as deleted at once and goes once made (TCollection::Add).
   bool DeferFree() override;
 
   // The item; nil frees the link. Raises EdxException when the owner refuses the item.
@@ -1007,6 +1008,9 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   // is told of the new value.
   void UserValueChanged(TdxBarUserDefine flag);
   void LinkChanged(Boolean structural);
+  // Fires the manager's OnItemLinkDelete, once in the link's life. The handler may free the
+  // link's item or `shownIn`, the window showing the link: the link lets go of them then.
+  void TellDeletion(TCustomdxBarControl*& shownIn);
   TdxBarItem* FItem = nullptr;
   AnsiString FLoadedItemName;
   Boolean FBeginGroup = false;
@@ -1032,6 +1036,8 @@ class TdxBarItemLink : public TCollectionItem, public IdxBarSelectableItem {
   Integer FRowThickness = 0;
   TcxObjectLink* FSourceItemLink = nullptr;
   Boolean FDestroying = false;
+  Boolean FAnnouncing = false;  // inside the manager's OnItemLinkAdd for this new link
+  Boolean FDeletionTold = false;
 };
 
 // The ordered links of a bar, a sub item or a popup menu, with the lists of links shown now.
@@ -1648,6 +1654,9 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   bool HasParent() const override { return true; }
   void SetParentComponent(TComponent* value) override;
   void BeforeDestruction() override;
+  // Freed again while it goes (a handler told of its deletion or of its links' frees it): the
+  // Free under way ends it.
+  bool DeferFree() override;
   void SetName(const AnsiString& newName) override;
   void Updating() override;
   void Updated() override;
@@ -1728,6 +1737,7 @@ class TdxBar : public TcxComponentCollectionItem, public IdxBarLinksOwner, publi
   TCustomdxBarControl* FControl = nullptr;
   AnsiString FOldName;
   TdxDockRow* FDockRow = nullptr;
+  Boolean FFreeing = false;
 };
 
 class TdxBars : public TcxComponentCollection {

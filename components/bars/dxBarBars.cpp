@@ -59,7 +59,18 @@ void TdxBar::BeforeDestruction() {
     FSubItems.erase(FSubItems.begin());
     subItem->BarRemoved(this);
   }
+  // The links go while the bar still belongs to its manager, so that the program hears of each
+  // one's deletion (its handler may free the link's item, or this bar: see DeferFree).
+  if (TdxBarManager* manager = GetBarManager(); manager && !manager->InDestruction()) FItemLinks->Clear();
   inherited::BeforeDestruction();
+}
+
+bool TdxBar::DeferFree() {
+  // A second Free while the first one tears the bar down changes nothing.
+  if (FFreeing) return true;
+  if (inherited::DeferFree()) return true;
+  FFreeing = true;
+  return false;
 }
 
 TdxBarManager* TdxBar::GetBarManager() const {

@@ -22,7 +22,18 @@ TdxBarItemLink::TdxBarItemLink(TCollection* collection) : TCollectionItem(collec
   TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
   if (manager) FUseCount = manager->GetRecentUseThreshold();
   if (links) links->FRecent.push_back(this);
-  if (manager && !manager->IsLoading() && manager->GetOnItemLinkAdd()) manager->GetOnItemLinkAdd()(manager, this);
+  if (manager && !manager->IsLoading() && manager->GetOnItemLinkAdd()) {
+    // The handler may free the new link (DeferFree): it is not freed before it is made.
+    orv::TObjectLinkGuard self(this);
+    FAnnouncing = true;
+    try {
+      manager->GetOnItemLinkAdd()(manager, this);
+    } catch (...) {
+      if (self.Alive()) FAnnouncing = false;
+      throw;
+    }
+    if (self.Alive()) FAnnouncing = false;
+  }
 }
 
 TdxBarItemLink::~TdxBarItemLink() {
@@ -50,22 +61,14 @@ void TdxBarItemLink::BeforeDestruction() {
   // The manager hears of the deletion first, while the link is whole and still shown. The
   // program's handler may free the link's item (a button freed with its last link), these links
   // or the window showing them: the link then goes on without them.
-  TdxBarItemLinks* links = GetOwnerLinks();
-  TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
   TCustomdxBarControl* shownIn = GetBarControl();
-  if (manager && !manager->InDestruction() && manager->GetOnItemLinkDelete()) {
-    orv::TObjectLinkGuard itemAlive(FItem);
-    orv::TObjectLinkGuard windowAlive(shownIn);
-    manager->GetOnItemLinkDelete()(manager, this);
-    if (!itemAlive.Alive()) FItem = nullptr;
-    if (!windowAlive.Alive()) shownIn = nullptr;
-  }
+  TellDeletion(shownIn);
   // Whoever holds the link through an object link (a saved selection, a step after a call into
   // handlers) sees it gone; an open "Add or Remove Buttons" menu repaints its entry as dead.
   InvalidateObjectLinks(this);
   TdxBarQuickCustItem::TargetLinkFreed(this);
   if (TdxBarDesignController* controller = GetBarDesignController()) controller->ForgetSelectable(this);
-  links = GetOwnerLinks();
+  TdxBarItemLinks* links = GetOwnerLinks();
   if (TCustomdxBarControl* barControl = links ? GetBarControl() : shownIn) {
     if (barControl->GetSelectedLink() == this) barControl->ClearSelectedLink();
     barControl->ForgetTrackedLink(this);
@@ -84,11 +87,33 @@ void TdxBarItemLink::BeforeDestruction() {
   inherited::BeforeDestruction();
 }
 
+void TdxBarItemLink::TellDeletion(TCustomdxBarControl*& shownIn) {
+  TdxBarItemLinks* links = GetOwnerLinks();
+  TdxBarManager* manager = links ? links->GetBarManager() : nullptr;
+  if (FDeletionTold || !manager || manager->InDestruction() || !manager->GetOnItemLinkDelete()) return;
+  FDeletionTold = true;
+  orv::TObjectLinkGuard itemAlive(FItem);
+  orv::TObjectLinkGuard windowAlive(shownIn);
+  manager->GetOnItemLinkDelete()(manager, this);
+  if (!itemAlive.Alive()) FItem = nullptr;
+  if (!windowAlive.Alive()) shownIn = nullptr;
+}
+
 bool TdxBarItemLink::DeferFree() {
-  if (!FDestroying) return inherited::DeferFree();
-  // It leaves its collection now, so that a collection freeing its links moves on.
-  SetCollection(nullptr);
-  return true;
+  if (FDestroying) {
+    // It leaves its collection now, so that a collection freeing its links moves on.
+    SetCollection(nullptr);
+    return true;
+  }
+  if (FAnnouncing) {
+    // Freed by the handler told of its addition: the program hears of the deletion now, while
+    // the link stands in its links; TCollection::Add frees it once its constructor is done.
+    FDestroying = true;
+    TCustomdxBarControl* shownIn = GetBarControl();
+    TellDeletion(shownIn);
+    FDestroying = false;
+  }
+  return inherited::DeferFree();
 }
 
 TdxBarItemLinks* TdxBarItemLink::GetOwnerLinks() const { return static_cast<TdxBarItemLinks*>(GetCollection()); }

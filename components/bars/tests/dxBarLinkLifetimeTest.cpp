@@ -709,6 +709,8 @@ struct TLinkWatcher {
   std::vector<std::string> Added, Deleted;
   Boolean FreeNewLink = false;
   Boolean FreeDeletedLinksItem = false;
+  // Frees the bar or menu whose last link goes.
+  Boolean FreeLastLinksOwner = false;
   TdxBarItemLinks* Watched = nullptr;
 
   static std::string Describe(TdxBarItemLink* link) {
@@ -724,6 +726,8 @@ struct TLinkWatcher {
     if (Watched && link->GetOwnerLinks() != Watched) return;
     Deleted.push_back(Describe(link));
     if (FreeDeletedLinksItem) orv::Free(link->GetItem());
+    if (TdxBarItemLinks* links = link->GetOwnerLinks(); FreeLastLinksOwner && links && links->GetCount() == 1)
+      orv::Free(links->GetOwnerComponent());
   }
   void Attach(TdxBarManager* manager) {
     manager->SetOnItemLinkAdd(TdxBarItemLinkEvent(this, &TLinkWatcher::ItemLinkAdd));
@@ -775,4 +779,71 @@ TEST_F(BarLinkLifetimeTest, AButtonFreedByTheProgramWhileItsLinkHandlerFreesItGo
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->GetViewInfoCount(), 1);
   CloseMenus();
+}
+
+// A link that the program's OnItemLinkAdd frees at once is deleted like any other: the program
+// hears of its deletion after its addition, while the link still stands in the toolbar's links,
+// and the toolbar is left as it was.
+TEST_F(BarLinkLifetimeTest, ALinkFreedByItsOwnAddHandlerIsToldAsDeleted) {
+  TdxBar* tools = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 2);
+  Show();
+  TdxBarButton* print = NewTestButton(Manager, Form.get(), "Print");
+  TLinkWatcher watcher;
+  watcher.Watched = tools->GetLinks();
+  watcher.FreeNewLink = true;
+  watcher.Attach(Manager);
+
+  EXPECT_EQ(tools->GetLinks()->AddItem(print), nullptr);
+  EXPECT_EQ(tools->GetLinks()->Add(), nullptr);
+
+  TLinkWatcher::Detach(Manager);
+  EXPECT_EQ(watcher.Added, (TNoted{"-", "-"}));
+  EXPECT_EQ(watcher.Deleted, (TNoted{"-", "-"})) << "each link freed in its own addition is told as deleted";
+  EXPECT_EQ(print->GetLinkCount(), 0);
+  ASSERT_EQ(tools->GetLinks()->GetCount(), 2);
+  Run();
+  EXPECT_NE(tools->GetLinks()->GetItem(1)->GetControl(), nullptr);
+}
+
+// A toolbar the program frees at run time takes its links along, and the program hears of each
+// link's deletion, last first; a handler that frees each link's button as it goes, or the toolbar
+// with its last link, leaves the other toolbar whole.
+TEST_F(BarLinkLifetimeTest, AToolbarFreedAtRunTimeTellsTheDeletionOfEachOfItsLinks) {
+  enum class THandler { Listens, FreesButtons, FreesToolbarWithLastLink };
+  const struct {
+    const char* Name;
+    THandler Handler;
+  } cases[] = {
+      {"the handler only listens", THandler::Listens},
+      {"the handler frees each link's button", THandler::FreesButtons},
+      {"the handler frees the toolbar with its last link", THandler::FreesToolbarWithLastLink},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TdxBar* tools = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+    TdxBar* other = AddTestToolbar(Manager, Form.get(), "Other", dsBottom, 2);
+    Show();
+    orv::TObjectLinkGuard first(tools->GetLinks()->GetItem(0)->GetItem());
+    orv::TObjectLinkGuard last(tools->GetLinks()->GetItem(2)->GetItem());
+    TLinkWatcher watcher;
+    watcher.FreeDeletedLinksItem = c.Handler == THandler::FreesButtons;
+    watcher.FreeLastLinksOwner = c.Handler == THandler::FreesToolbarWithLastLink;
+    watcher.Attach(Manager);
+    const Integer bars = Manager->GetBarCount();
+
+    tools->Free();
+
+    TLinkWatcher::Detach(Manager);
+    EXPECT_EQ(Manager->GetBarByCaption("Tool"), nullptr);
+    EXPECT_EQ(Manager->GetBarCount(), bars - 1);
+    EXPECT_EQ(watcher.Deleted, (TNoted{"Tool3", "Tool2", "Tool1"}));
+    EXPECT_EQ(first.Alive(), c.Handler != THandler::FreesButtons);
+    EXPECT_EQ(last.Alive(), c.Handler != THandler::FreesButtons);
+    ASSERT_EQ(other->GetLinks()->GetCount(), 2);
+    Run();
+    EXPECT_NE(other->GetLinks()->GetItem(1)->GetControl(), nullptr);
+    UpdateWindow(other->GetControl()->GetHandle());
+  }
 }
