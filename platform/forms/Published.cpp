@@ -267,6 +267,31 @@ FormValue PropInfo::GetValue(void* self) const { return FormValue(); }
 
 void PropInfo::SetValue(void* self, const FormValue& value) const { detail::BadValue(value); }
 
+namespace detail {
+
+bool StoredConstant(const void* value, void* self) { return *static_cast<const bool*>(value); }
+
+ObjectProp::ObjectProp(AnsiString name, Accessor<TPersistent*> get)
+    : PropInfo(std::move(name), PropKind::Object), FGet(std::move(get)) {}
+TPersistent* ObjectProp::GetObject(void* self) const { return FGet(self); }
+bool ObjectProp::IsStored(void* self) const { return !FStored || FStored(self); }
+
+ComponentProp::ComponentProp(AnsiString name, TClass componentClass, Accessor<TComponent*> get,
+                             Accessor<void, TComponent*> set)
+    : PropInfo(std::move(name), PropKind::Component), FComponentClass(componentClass),
+      FGet(std::move(get)), FSet(std::move(set)) {}
+TClass ComponentProp::GetComponentClass() const { return FComponentClass; }
+TComponent* ComponentProp::GetComponent(void* self) const { return FGet(self); }
+void ComponentProp::SetComponent(void* self, TComponent* value) const { FSet(self, value); }
+bool ComponentProp::IsStored(void* self) const { return !FStored || FStored(self); }
+
+CollectionProp::CollectionProp(AnsiString name, Accessor<void*> get, const CollectionAccess* access)
+    : PropInfo(std::move(name), PropKind::Collection), FGet(std::move(get)), FAccess(access) {}
+CollectionRef CollectionProp::GetCollection(void* self) const { return {FGet(self), FAccess}; }
+bool CollectionProp::IsStored(void* self) const { return !FStored || FStored(self); }
+
+}  // namespace detail
+
 PropertyList::PropertyList() = default;
 PropertyList::~PropertyList() = default;
 

@@ -39,13 +39,16 @@
 // are stored in collections through a ListAccess.
 #pragma once
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/FormText.h"
@@ -406,33 +409,137 @@ struct Scalar {
   }
 };
 
-template <class T>
-T* SelfOf(void* self) {
-  return static_cast<T*>(self);
+// A getter, setter or stored rule of a property, kept without naming the publishing class or the
+// callable's type, so that the property classes depend on the value's type alone. The callable
+// (a member function pointer, a lambda that captures a value or two) lies inside, or on the heap
+// when it is larger or not trivially copyable, and is called through one function made for the
+// publishing class and the callable's type: every property of a class whose getters share a
+// signature shares that function. A class publishes dozens of properties, and each of them made a
+// property class of its own and two std::function handlers before, which was most of the code and
+// of the compile time of a unit that publishes a class.
+template <class R, class... A>
+class Accessor {
+ public:
+  using Call = R (*)(const void* callable, void* self, A... args);
+
+  Accessor() = default;
+  template <class F>
+  Accessor(F callable, Call call) : FCall(call) {
+    if constexpr (sizeof(F) <= sizeof(FInline) && alignof(F) <= alignof(void*) &&
+                  std::is_trivially_copyable_v<F>) {
+      ::new (static_cast<void*>(FInline)) F(callable);
+    } else {
+      FHeap = new F(std::move(callable));
+      FDelete = &DeleteCallable<F>;
+    }
+  }
+  Accessor(Accessor&& other) noexcept { Take(other); }
+  Accessor& operator=(Accessor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      Take(other);
+    }
+    return *this;
+  }
+  Accessor(const Accessor&) = delete;
+  Accessor& operator=(const Accessor&) = delete;
+  ~Accessor() { Reset(); }
+
+  explicit operator bool() const { return FCall != nullptr; }
+  R operator()(void* self, A... args) const {
+    return FCall(FHeap ? FHeap : static_cast<const void*>(FInline), self, std::forward<A>(args)...);
+  }
+
+ private:
+  template <class F>
+  static void DeleteCallable(void* callable) {
+    delete static_cast<F*>(callable);
+  }
+  void Take(Accessor& other) {
+    std::memcpy(FInline, other.FInline, sizeof FInline);
+    FHeap = std::exchange(other.FHeap, nullptr);
+    FDelete = std::exchange(other.FDelete, nullptr);
+    FCall = std::exchange(other.FCall, nullptr);
+  }
+  void Reset() {
+    if (FDelete) FDelete(FHeap);
+    FHeap = nullptr;
+    FDelete = nullptr;
+  }
+
+  alignas(void*) unsigned char FInline[2 * sizeof(void*)] = {};
+  void* FHeap = nullptr;
+  void (*FDelete)(void*) = nullptr;
+  Call FCall = nullptr;
+};
+
+// Calls the callable F on the instance as the publishing class T: a getter, its value as R, or a
+// setter or rule with its arguments.
+template <class T, class F, class R, class... A>
+R CallAs(const void* callable, void* self, A... args) {
+  if constexpr (std::is_void_v<R>)
+    std::invoke(*static_cast<const F*>(callable), static_cast<T*>(self), std::forward<A>(args)...);
+  else
+    return std::invoke(*static_cast<const F*>(callable), static_cast<T*>(self), std::forward<A>(args)...);
 }
 
-template <class T, class V>
+// The getter's value as a pointer: U* stays, U& becomes &u.
+template <class R>
+auto AsPointer(R&& r) {
+  if constexpr (std::is_pointer_v<std::remove_cvref_t<R>>) return r;
+  else return &r;
+}
+
+template <class G, class T>
+using GetterPointee = std::remove_cv_t<std::remove_pointer_t<
+    std::remove_cvref_t<decltype(AsPointer(std::invoke(std::declval<G>(), std::declval<T*>())))>>>;
+
+// A nested object's getter (U* or U&) as the TPersistent the reader and writer visit.
+template <class T, class G>
+TPersistent* GetObjectAs(const void* getter, void* self) {
+  return AsPointer(std::invoke(*static_cast<const G*>(getter), static_cast<T*>(self)));
+}
+// A TCollection's getter as the list CollectionItemsAccess reads (the TCollection itself).
+template <class T, class G>
+void* GetCollectionAs(const void* getter, void* self) {
+  return static_cast<TCollection*>(AsPointer(std::invoke(*static_cast<const G*>(getter), static_cast<T*>(self))));
+}
+// Another list's getter as the list its own access reads.
+template <class T, class G>
+void* GetListAs(const void* getter, void* self) {
+  return const_cast<void*>(static_cast<const void*>(
+      AsPointer(std::invoke(*static_cast<const G*>(getter), static_cast<T*>(self)))));
+}
+// A reference's setter, given the component as the class it refers to.
+template <class T, class S, class U>
+void SetComponentAs(const void* setter, void* self, TComponent* value) {
+  std::invoke(*static_cast<const S*>(setter), static_cast<T*>(self), static_cast<U*>(value));
+}
+// The rule of `.Stored(true)` and `.Stored(false)`.
+bool StoredConstant(const void* value, void* self);
+
+using StoredRule = Accessor<bool>;
+
+template <class V>
 class ScalarProp : public PropInfo {
  public:
-  ScalarProp(AnsiString name, std::function<V(T*)> get, std::function<void(T*, V)> set)
+  ScalarProp(AnsiString name, Accessor<V> get, Accessor<void, V> set)
       : PropInfo(std::move(name), PropKind::Scalar), FGet(std::move(get)), FSet(std::move(set)) {}
 
-  FormValue GetValue(void* self) const override {
-    return Scalar<V>::Write(FGet(SelfOf<T>(self)), Kind());
-  }
+  FormValue GetValue(void* self) const override { return Scalar<V>::Write(FGet(self), Kind()); }
   void SetValue(void* self, const FormValue& value) const override {
     if (!FSet) BadValue(value);
-    FSet(SelfOf<T>(self), Scalar<V>::Read(value, Kind()));
+    FSet(self, Scalar<V>::Read(value, Kind()));
   }
-  bool IsStored(void* self) const override { return !FStored || FStored(SelfOf<T>(self)); }
+  bool IsStored(void* self) const override { return !FStored || FStored(self); }
   bool IsDefault(void* self) const override {
     if (!FSet) return true;  // a read-only scalar is never stored
-    const V v = FGet(SelfOf<T>(self));
+    const V v = FGet(self);
     return FDefault ? v == *FDefault : Scalar<V>::IsImplicitDefault(v);
   }
 
   std::optional<V> FDefault;
-  std::function<bool(T*)> FStored;
+  StoredRule FStored;
   AnsiString FKindName;
 
  private:
@@ -441,85 +548,76 @@ class ScalarProp : public PropInfo {
       if (!FKindName.empty()) return ResolveIntegerKind(FKindName);
     return nullptr;
   }
-  std::function<V(T*)> FGet;
-  std::function<void(T*, V)> FSet;
+  Accessor<V> FGet;
+  Accessor<void, V> FSet;
 };
 
-template <class T, class U>
 class ObjectProp : public PropInfo {
  public:
-  ObjectProp(AnsiString name, std::function<U*(T*)> get)
-      : PropInfo(std::move(name), PropKind::Object), FGet(std::move(get)) {}
-  TPersistent* GetObject(void* self) const override { return FGet(SelfOf<T>(self)); }
-  bool IsStored(void* self) const override { return !FStored || FStored(SelfOf<T>(self)); }
-  std::function<bool(T*)> FStored;
+  ObjectProp(AnsiString name, Accessor<TPersistent*> get);
+  TPersistent* GetObject(void* self) const override;
+  bool IsStored(void* self) const override;
+  StoredRule FStored;
 
  private:
-  std::function<U*(T*)> FGet;
+  Accessor<TPersistent*> FGet;
 };
 
-template <class T, class U>
 class ComponentProp : public PropInfo {
  public:
-  ComponentProp(AnsiString name, std::function<U*(T*)> get, std::function<void(T*, U*)> set)
-      : PropInfo(std::move(name), PropKind::Component), FGet(std::move(get)), FSet(std::move(set)) {}
-  TClass GetComponentClass() const override { return U::StaticClass(); }
-  TComponent* GetComponent(void* self) const override { return FGet(SelfOf<T>(self)); }
-  void SetComponent(void* self, TComponent* value) const override {
-    FSet(SelfOf<T>(self), static_cast<U*>(value));
-  }
-  bool IsStored(void* self) const override { return !FStored || FStored(SelfOf<T>(self)); }
-  std::function<bool(T*)> FStored;
+  ComponentProp(AnsiString name, TClass componentClass, Accessor<TComponent*> get,
+                Accessor<void, TComponent*> set);
+  TClass GetComponentClass() const override;
+  TComponent* GetComponent(void* self) const override;
+  void SetComponent(void* self, TComponent* value) const override;
+  bool IsStored(void* self) const override;
+  StoredRule FStored;
 
  private:
-  std::function<U*(T*)> FGet;
-  std::function<void(T*, U*)> FSet;
+  TClass FComponentClass;
+  Accessor<TComponent*> FGet;
+  Accessor<void, TComponent*> FSet;
 };
 
-template <class T>
 class CollectionProp : public PropInfo {
  public:
-  CollectionProp(AnsiString name, std::function<void*(T*)> get, const CollectionAccess* access)
-      : PropInfo(std::move(name), PropKind::Collection), FGet(std::move(get)), FAccess(access) {}
-  CollectionRef GetCollection(void* self) const override {
-    return {FGet(SelfOf<T>(self)), FAccess};
-  }
-  bool IsStored(void* self) const override { return !FStored || FStored(SelfOf<T>(self)); }
-  std::function<bool(T*)> FStored;
+  CollectionProp(AnsiString name, Accessor<void*> get, const CollectionAccess* access);
+  CollectionRef GetCollection(void* self) const override;
+  bool IsStored(void* self) const override;
+  StoredRule FStored;
 
  private:
-  std::function<void*(T*)> FGet;
+  Accessor<void*> FGet;
   const CollectionAccess* FAccess;
 };
 
-template <class T, class Sig>
+template <class Sig>
 class EventProp : public PropInfo {
  public:
-  EventProp(AnsiString name, std::function<Event<Sig>(T*)> get,
-            std::function<void(T*, Event<Sig>)> set)
+  EventProp(AnsiString name, Accessor<Event<Sig>> get, Accessor<void, Event<Sig>> set)
       : PropInfo(std::move(name), PropKind::Event), FGet(std::move(get)), FSet(std::move(set)) {}
-  bool IsEventAssigned(void* self) const override { return FGet(SelfOf<T>(self)).Assigned(); }
+  bool IsEventAssigned(void* self) const override { return FGet(self).Assigned(); }
   bool SetEvent(void* self, const MethodInfo* method, TObject* root) const override {
     if (!method) {
-      FSet(SelfOf<T>(self), Event<Sig>());
+      FSet(self, Event<Sig>());
       return true;
     }
     const auto* typed = dynamic_cast<const TypedMethod<Sig>*>(method);
     if (!typed) return false;
-    FSet(SelfOf<T>(self), typed->Bind(root));
+    FSet(self, typed->Bind(root));
     return true;
   }
   bool EventIs(void* self, const MethodInfo* method, TObject* root) const override {
     const auto* typed = dynamic_cast<const TypedMethod<Sig>*>(method);
-    return typed && FGet(SelfOf<T>(self)) == typed->Bind(root);
+    return typed && FGet(self) == typed->Bind(root);
   }
-  bool IsStored(void* self) const override { return !FStored || FStored(SelfOf<T>(self)); }
+  bool IsStored(void* self) const override { return !FStored || FStored(self); }
 
-  std::function<bool(T*)> FStored;
+  StoredRule FStored;
 
  private:
-  std::function<Event<Sig>(T*)> FGet;
-  std::function<void(T*, Event<Sig>)> FSet;
+  Accessor<Event<Sig>> FGet;
+  Accessor<void, Event<Sig>> FSet;
 };
 
 template <class T, class C, class Sig>
@@ -537,17 +635,6 @@ class MemberMethod<T, C, R(A...)> : public TypedMethod<R(A...)> {
   R (C::*FMethod)(A...);
 };
 
-// The getter's value as a pointer: U* stays, U& becomes &u.
-template <class R>
-auto AsPointer(R&& r) {
-  if constexpr (std::is_pointer_v<std::remove_cvref_t<R>>) return r;
-  else return &r;
-}
-
-template <class G, class T>
-using GetterPointee = std::remove_cv_t<std::remove_pointer_t<
-    std::remove_cvref_t<decltype(AsPointer(std::invoke(std::declval<G>(), std::declval<T*>())))>>>;
-
 }  // namespace detail
 
 // What `.Default`, `.Stored` and `.Kind` apply to.
@@ -563,13 +650,13 @@ class PropertyOptions {
     return *this;
   }
   PropertyOptions& Stored(bool value) {
-    FProp->FStored = [value](T*) { return value; };
+    FProp->FStored = detail::StoredRule(value, &detail::StoredConstant);
     return *this;
   }
   template <class F>
     requires std::is_invocable_r_v<bool, F, T*>
   PropertyOptions& Stored(F rule) {
-    FProp->FStored = [rule](T* self) { return std::invoke(rule, self); };
+    FProp->FStored = detail::StoredRule(rule, &detail::CallAs<T, F, bool>);
     return *this;
   }
   // Writes the integer through a named integer kind ("TColor").
@@ -596,21 +683,20 @@ class Published {
     using R = std::invoke_result_t<G, T*>;
     using V = std::remove_cvref_t<R>;
     if constexpr (detail::IsEvent<V>::value) {
-      return Add<detail::EventProp<T, typename EventSig<V>::Type>>(
-          name, [getter](T* self) { return V(std::invoke(getter, self)); },
-          [setter](T* self, V value) { std::invoke(setter, self, value); });
+      return Add<detail::EventProp<typename EventSig<V>::Type>>(
+          name, detail::Accessor<V>(getter, &detail::CallAs<T, G, V>),
+          detail::Accessor<void, V>(setter, &detail::CallAs<T, S, void, V>));
     } else if constexpr (std::is_pointer_v<V> &&
                          std::is_base_of_v<TComponent, std::remove_cv_t<std::remove_pointer_t<V>>>) {
       using U = std::remove_cv_t<std::remove_pointer_t<V>>;
-      return Add<detail::ComponentProp<T, U>>(
-          name, [getter](T* self) -> U* { return std::invoke(getter, self); },
-          [setter](T* self, U* value) { std::invoke(setter, self, value); });
+      return Add<detail::ComponentProp>(
+          name, U::StaticClass(), detail::Accessor<TComponent*>(getter, &detail::CallAs<T, G, TComponent*>),
+          detail::Accessor<void, TComponent*>(setter, &detail::SetComponentAs<T, S, U>));
     } else if constexpr (IsObjectResult<R>()) {
       return Property(name, getter);  // nested objects are changed in place
     } else {
-      return Add<detail::ScalarProp<T, V>>(
-          name, [getter](T* self) -> V { return std::invoke(getter, self); },
-          [setter](T* self, V value) { std::invoke(setter, self, std::move(value)); });
+      return Add<detail::ScalarProp<V>>(name, detail::Accessor<V>(getter, &detail::CallAs<T, G, V>),
+                                        detail::Accessor<void, V>(setter, &detail::CallAs<T, S, void, V>));
     }
   }
 
@@ -622,33 +708,22 @@ class Published {
     if constexpr (IsObjectResult<R>()) {
       using U = detail::GetterPointee<G, T>;
       if constexpr (std::is_base_of_v<TCollection, U>) {
-        return Add<detail::CollectionProp<T>>(
-            name,
-            [getter](T* self) -> void* {
-              return static_cast<TCollection*>(detail::AsPointer(std::invoke(getter, self)));
-            },
-            &CollectionItemsAccess());
+        return Add<detail::CollectionProp>(
+            name, detail::Accessor<void*>(getter, &detail::GetCollectionAs<T, G>), &CollectionItemsAccess());
       } else {
-        return Add<detail::ObjectProp<T, U>>(name, [getter](T* self) -> U* {
-          return detail::AsPointer(std::invoke(getter, self));
-        });
+        return Add<detail::ObjectProp>(name, detail::Accessor<TPersistent*>(getter, &detail::GetObjectAs<T, G>));
       }
     } else {
       using V = std::remove_cvref_t<R>;
-      return Add<detail::ScalarProp<T, V>>(
-          name, [getter](T* self) -> V { return std::invoke(getter, self); }, nullptr);
+      return Add<detail::ScalarProp<V>>(name, detail::Accessor<V>(getter, &detail::CallAs<T, G, V>),
+                                        detail::Accessor<void, V>());
     }
   }
 
   // A collection of items that are not TCollectionItems, through its own access.
   template <class G>
   auto Collection(const char* name, G getter, const CollectionAccess& access) {
-    return Add<detail::CollectionProp<T>>(
-        name,
-        [getter](T* self) -> void* {
-          return const_cast<void*>(static_cast<const void*>(detail::AsPointer(std::invoke(getter, self))));
-        },
-        &access);
+    return Add<detail::CollectionProp>(name, detail::Accessor<void*>(getter, &detail::GetListAs<T, G>), &access);
   }
 
   // A handler that events of the form's components are bound to by name.
