@@ -242,7 +242,10 @@ void TdxBarItem::DeleteLinks() {
       if (auto* bar = links ? dynamic_cast<TdxBar*>(links->GetOwnerComponent()) : nullptr; bar && bar->GetControl())
         lock = true;
     }
-  if (lock) FBarManager->BeginUpdate();
+  // A handler told of a link's deletion may free the manager: it lets this item go then (its
+  // manager is nil), and the update is not closed on a manager that is gone.
+  TdxBarManager* const locked = lock ? FBarManager : nullptr;
+  if (locked) locked->BeginUpdate();
   try {
     while (!FLinks.empty()) {
       TdxBarItemLink* link = FLinks.back();
@@ -252,10 +255,10 @@ void TdxBarItem::DeleteLinks() {
       link->Free();
     }
   } catch (...) {
-    if (lock) FBarManager->EndUpdate();
+    if (locked && FBarManager == locked) locked->EndUpdate();
     throw;
   }
-  if (lock) FBarManager->EndUpdate();
+  if (locked && FBarManager == locked) locked->EndUpdate();
 }
 
 void TdxBarItem::RemoveLink(TdxBarItemLink* link) {

@@ -524,7 +524,19 @@ void TdxBarManager::BeforeDestruction() {
   FMainMenuBar = nullptr;
   for (Integer i = FInternalItems->GetCount() - 1; i >= 0; --i) FInternalItems->Get(i)->Free();
   FInternalItems->Clear();
-  while (FItemList->GetCount()) FItemList->Get(FItemList->GetCount() - 1)->Free();
+  // An item already going (whose own destruction ran the handler that frees this manager) is
+  // only let go: its Free returns at once, and it must not reach this manager once it is gone.
+  while (FItemList->GetCount()) {
+    const Integer last = FItemList->GetCount() - 1;
+    auto* item = static_cast<TdxBarComponent*>(FItemList->Get(last));  // the list takes only these
+    if (item->GetComponentState().Contains(csDestroying)) {
+      FItemList->Delete(last);
+      item->RemoveChangeNotify(FItemList);
+      item->SetBarManager(nullptr);
+    } else {
+      item->Free();
+    }
+  }
   FDockControls.clear();
   inherited::BeforeDestruction();
 }

@@ -14,6 +14,7 @@
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -845,5 +846,55 @@ TEST_F(BarLinkLifetimeTest, AToolbarFreedAtRunTimeTellsTheDeletionOfEachOfItsLin
     Run();
     EXPECT_NE(other->GetLinks()->GetItem(1)->GetControl(), nullptr);
     UpdateWindow(other->GetControl()->GetHandle());
+  }
+}
+
+// A program frees a button on a shown toolbar, and a handler run by the button's own destruction
+// (its OnDestroy, or the manager's OnItemLinkDelete for its link) frees the bar manager or the
+// form that holds both: the manager (or form) goes, the button goes with it, and the program
+// goes on (the form then closes without harm). Run in a copy of the test process with a deadline,
+// so that a manager that waits for the button to leave fails the case instead of hanging.
+TEST_F(BarLinkLifetimeTest, AButtonWhoseDestructionFreesItsManagerOrFormGoesWithIt) {
+  enum class TFrees { Manager, Form };
+  struct TCase {
+    const char* Name;
+    Boolean FromLinkDelete;
+    TFrees Frees;
+  };
+  const TCase cases[] = {{"OnDestroy frees the manager", false, TFrees::Manager},
+                         {"OnItemLinkDelete frees the manager", true, TFrees::Manager},
+                         {"OnDestroy frees the form", false, TFrees::Form},
+                         {"OnItemLinkDelete frees the form", true, TFrees::Form}};
+  TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+  auto* button = NewTestButton(Manager, Form.get(), "Print");
+  bar->GetLinks()->AddItem(button);
+  Show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      orv::TObjectLinkGuard managerAlive(manager);
+      orv::TObjectLinkGuard buttonAlive(button);
+      TForm* form = Form.get();
+      const auto freeIt = [&] {
+        if (c.Frees == TFrees::Manager) manager->Free();
+        else Form.release()->Free();
+      };
+      const auto onDestroy = [&](TObject*) { freeIt(); };
+      const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+      if (c.FromLinkDelete)
+        manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
+      else
+        button->SetOnDestroy(TNotifyEvent::Callable(onDestroy));
+      button->Free();
+      if (managerAlive.Alive()) ::_exit(3);
+      if (buttonAlive.Alive()) ::_exit(4);
+      if (c.Frees == TFrees::Manager) {
+        Run();
+        form->Free();
+        Form.release();
+      }
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
   }
 }
