@@ -129,6 +129,18 @@ class ImageEditorTest : public FormTest {
     return d(a & 0xFF, b & 0xFF) < 40 && d((a >> 8) & 0xFF, (b >> 8) & 0xFF) < 40 &&
            d((a >> 16) & 0xFF, (b >> 16) & 0xFF) < 40;
   }
+  // The layout's custom item "Scan" with a 16x16 glyph: a red square on white, whose bottom-left
+  // white the menu makes transparent.
+  static void SetRedSquareCustomItem(TcxPopupMenuLayout* layout) {
+    Owned<TBitmap> glyph(new TBitmap);
+    glyph->SetSize(16, 16);
+    glyph->GetCanvas()->GetBrush()->SetColor(clWhite);
+    glyph->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
+    glyph->GetCanvas()->GetBrush()->SetColor(clRed);
+    glyph->GetCanvas()->FillRect(TRect{4, 4, 12, 12});
+    layout->SetCustomMenuItemGlyph(glyph.get());
+    layout->SetCustomMenuItemCaption("Scan");
+  }
   // Opens the editor's context menu with a right click, as a user does, and hands each row of its
   // picture column to `row` (the pixels of x 5..20, the row's own ground taken at x 4); then
   // closes the menu with Esc. `row` is told of the rows in order, top to bottom.
@@ -393,14 +405,7 @@ TEST_F(ImageEditorTest, ContextMenuFollowsTheLayoutAndTheGraphicClass) {
 TEST_F(ImageEditorTest, TheCustomMenuItemShowsItsGlyphMadeTransparent) {
   TcxImage* image = NewImage();
   TcxPopupMenuLayout* layout = image->GetProperties()->GetPopupMenuLayout();
-  Owned<TBitmap> glyph(new TBitmap);
-  glyph->SetSize(16, 16);
-  glyph->GetCanvas()->GetBrush()->SetColor(clWhite);
-  glyph->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
-  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
-  glyph->GetCanvas()->FillRect(TRect{4, 4, 12, 12});
-  layout->SetCustomMenuItemGlyph(glyph.get());
-  layout->SetCustomMenuItemCaption("Scan");
+  SetRedSquareCustomItem(layout);
   layout->SetMenuItems({pmiCopy, pmiCustom});
   Show();
   image->PrepareContextMenu();
@@ -459,14 +464,7 @@ TEST_F(ImageEditorTest, TheContextMenuShowsAPictureBesideEachCommand) {
 TEST_F(ImageEditorTest, TheContextMenuShowsDisabledCommandsPicturesEmbossed) {
   TcxImage* image = NewImage();
   TcxPopupMenuLayout* layout = image->GetProperties()->GetPopupMenuLayout();
-  Owned<TBitmap> glyph(new TBitmap);
-  glyph->SetSize(16, 16);
-  glyph->GetCanvas()->GetBrush()->SetColor(clWhite);
-  glyph->GetCanvas()->FillRect(TRect{0, 0, 16, 16});
-  glyph->GetCanvas()->GetBrush()->SetColor(clRed);
-  glyph->GetCanvas()->FillRect(TRect{4, 4, 12, 12});
-  layout->SetCustomMenuItemGlyph(glyph.get());
-  layout->SetCustomMenuItemCaption("Scan");
+  SetRedSquareCustomItem(layout);
   layout->SetMenuItems({pmiCut, pmiLoad, pmiCustom});
   Show();
   // Each picture row band of the menu window: the colours in the picture column that differ
