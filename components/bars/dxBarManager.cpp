@@ -520,6 +520,11 @@ void TdxBarManager::BeforeDestruction() {
     menu->Free();
   }
   while (FGroups->GetCount()) FGroups->Get(FGroups->GetCount() - 1)->Free();
+  // A bar already going (whose own destruction ran the handler that frees this manager) only
+  // leaves the list, and so its manager: its Free returns at once, and the rest of its
+  // destruction must not reach this manager once it is gone.
+  for (Integer i = FBars->GetCount() - 1; i >= 0; --i)
+    if (TdxBar* bar = FBars->GetItem(i); bar->GetComponentState().Contains(csDestroying)) bar->SetCollection(nullptr);
   FBars->Clear();
   FMainMenuBar = nullptr;
   for (Integer i = FInternalItems->GetCount() - 1; i >= 0; --i) FInternalItems->Get(i)->Free();

@@ -849,46 +849,70 @@ TEST_F(BarLinkLifetimeTest, AToolbarFreedAtRunTimeTellsTheDeletionOfEachOfItsLin
   }
 }
 
-// A program frees a button on a shown toolbar, and a handler run by the button's own destruction
-// (its OnDestroy, or the manager's OnItemLinkDelete for its link) frees the bar manager or the
-// form that holds both: the manager (or form) goes, the button goes with it, and the program
-// goes on (the form then closes without harm). Run in a copy of the test process with a deadline,
-// so that a manager that waits for the button to leave fails the case instead of hanging.
-TEST_F(BarLinkLifetimeTest, AButtonWhoseDestructionFreesItsManagerOrFormGoesWithIt) {
+// A program frees a button, or a shown toolbar, and a handler run by its own destruction (the
+// button's OnDestroy, the manager's OnItemLinkDelete for one of its links, or the manager's
+// OnBarDelete for the toolbar) frees the bar manager or the form that holds them all: the
+// manager (or form) goes, the button or toolbar goes with it (the toolbar's buttons too), and the
+// program goes on (the form then closes without harm). Run in a copy of the test process with a
+// deadline, so that a manager that waits for the button or toolbar to leave fails the case
+// instead of hanging.
+TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFormGoesWithIt) {
+  enum class TFreed { Button, Toolbar };
+  enum class THandler { OnDestroy, OnItemLinkDelete, OnBarDelete };
   enum class TFrees { Manager, Form };
   struct TCase {
     const char* Name;
-    Boolean FromLinkDelete;
+    TFreed Freed;
+    THandler Handler;
     TFrees Frees;
   };
-  const TCase cases[] = {{"OnDestroy frees the manager", false, TFrees::Manager},
-                         {"OnItemLinkDelete frees the manager", true, TFrees::Manager},
-                         {"OnDestroy frees the form", false, TFrees::Form},
-                         {"OnItemLinkDelete frees the form", true, TFrees::Form}};
+  const TCase cases[] = {
+      {"button: OnDestroy frees the manager", TFreed::Button, THandler::OnDestroy, TFrees::Manager},
+      {"button: OnItemLinkDelete frees the manager", TFreed::Button, THandler::OnItemLinkDelete, TFrees::Manager},
+      {"button: OnDestroy frees the form", TFreed::Button, THandler::OnDestroy, TFrees::Form},
+      {"button: OnItemLinkDelete frees the form", TFreed::Button, THandler::OnItemLinkDelete, TFrees::Form},
+      {"toolbar: OnItemLinkDelete frees the manager", TFreed::Toolbar, THandler::OnItemLinkDelete, TFrees::Manager},
+      {"toolbar: OnItemLinkDelete frees the form", TFreed::Toolbar, THandler::OnItemLinkDelete, TFrees::Form},
+      {"toolbar: OnBarDelete frees the manager", TFreed::Toolbar, THandler::OnBarDelete, TFrees::Manager},
+      {"toolbar: OnBarDelete frees the form", TFreed::Toolbar, THandler::OnBarDelete, TFrees::Form},
+  };
   TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
   auto* button = NewTestButton(Manager, Form.get(), "Print");
   bar->GetLinks()->AddItem(button);
+  TdxBar* side = AddTestToolbar(Manager, Form.get(), "Side", dsBottom, 2);
   Show();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
       TdxBarManager* manager = Manager;
       orv::TObjectLinkGuard managerAlive(manager);
-      orv::TObjectLinkGuard buttonAlive(button);
+      TComponent* freed = c.Freed == TFreed::Button ? static_cast<TComponent*>(button) : side;
+      orv::TObjectLinkGuard freedAlive(freed);
+      orv::TObjectLinkGuard sideButtonAlive(side->GetLinks()->GetItem(0)->GetItem());
       TForm* form = Form.get();
+      Boolean done = false;
+      // The manager or form is freed once, however often the handler is called.
       const auto freeIt = [&] {
+        if (done) return;
+        done = true;
         if (c.Frees == TFrees::Manager) manager->Free();
         else Form.release()->Free();
       };
       const auto onDestroy = [&](TObject*) { freeIt(); };
       const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
-      if (c.FromLinkDelete)
-        manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
-      else
-        button->SetOnDestroy(TNotifyEvent::Callable(onDestroy));
-      button->Free();
+      const auto onBarDelete = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+      switch (c.Handler) {
+        case THandler::OnDestroy: button->SetOnDestroy(TNotifyEvent::Callable(onDestroy)); break;
+        case THandler::OnItemLinkDelete:
+          manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
+          break;
+        case THandler::OnBarDelete: manager->SetOnBarDelete(TdxBarEvent::Callable(onBarDelete)); break;
+      }
+      freed->Free();
+      if (!done) ::_exit(5);
       if (managerAlive.Alive()) ::_exit(3);
-      if (buttonAlive.Alive()) ::_exit(4);
+      if (freedAlive.Alive()) ::_exit(4);
+      if (sideButtonAlive.Alive()) ::_exit(6);
       if (c.Frees == TFrees::Manager) {
         Run();
         form->Free();
