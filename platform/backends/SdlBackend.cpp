@@ -159,12 +159,44 @@ struct TSdlBackend::TImpl {
   // (the platform's own mapping, or the layout's letter), so the text the desktop may still type
   // for it (it does for Alt+letter) is dropped, else an accelerator would be matched twice.
   bool DropKeysText = false;
+  // The X server's keyboard, read directly (null until a window names the display); elsewhere
+  // SDL's key map, built anew when SDL says it changed.
+  std::unique_ptr<x11::TKeyboardReader> Keyboard;
+  std::optional<TKeyboardMap> SdlMap;
   int FrameInterval = 16;  // the display's refresh interval, 60 Hz when it does not say
   // The desktop's work area as read from the server since desktop events were last gathered:
   // reading it costs a round trip, and laying out one window asks for it several times.
   std::optional<TRect> WorkArea;
 
   static std::uintptr_t Key(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+
+  // The X server's keyboard, once a window tells which display it is on; null elsewhere.
+  x11::TKeyboardReader* X11Keyboard() {
+    if (!Keyboard && !Desks.empty()) Keyboard = std::make_unique<x11::TKeyboardReader>(Desks.begin()->second.Window);
+    return Keyboard && Keyboard->Ok() ? Keyboard.get() : nullptr;
+  }
+
+  // What the keys type by SDL's key map: the character of each place without Shift; with it, the
+  // capital of a letter, else what the US layout types there if the key types as in it unshifted.
+  const TKeyboardMap& SdlKeyboardMap() {
+    if (SdlMap) return *SdlMap;
+    SdlMap.emplace();
+    const TKeyboardMap& us = UsKeyboardMap();
+    for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_NONUSBACKSLASH; ++sc) {
+      bool extended = false;
+      const int vk = VirtualKeyOf(SDL_Scancode(sc), extended);
+      if (!IsKeyboardPlace(vk)) continue;
+      const SDL_Keycode sym = SDL_GetKeyFromScancode(SDL_Scancode(sc));
+      if (sym <= 0x20 || sym == 0x7F || sym > 0x10FFFF || (sym & SDLK_SCANCODE_MASK)) continue;
+      const int plain = UnicodeToCp1251(char32_t(sym));
+      if (plain <= 0) continue;
+      auto& chars = SdlMap->Chars[vk];
+      chars[0] = static_cast<unsigned char>(plain);
+      const auto upper = static_cast<unsigned char>(AnsiUpperCase(AnsiString(1, char(plain)))[0]);
+      chars[1] = upper != chars[0] ? upper : us.Chars[vk][0] == chars[0] ? us.Chars[vk][1] : 0;
+    }
+    return *SdlMap;
+  }
 
   TDesk* Find(HWND h) {
     auto it = Desks.find(Key(h));
@@ -338,6 +370,9 @@ struct TSdlBackend::TImpl {
         }
         break;
       }
+      case SDL_KEYMAPCHANGED:
+        SdlMap.reset();
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         bool extended = false;
@@ -530,22 +565,9 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
 
 void TSdlBackend::WindowDestroyed(HWND window) { FImpl->Destroy(window); }
 
-TKeyboardLayout TSdlBackend::KeyboardLayout() {
-  // The X server's keyboard as it is now, asked through any window on its display.
-  for (auto& [key, desk] : FImpl->Desks) {
-    switch (x11::ActiveLayoutAlphabet(desk.Window)) {
-      case 'R': return TKeyboardLayout::Russian;
-      case 'L': return TKeyboardLayout::Latin;
-      case 0: return TKeyboardLayout::Unknown;
-      default: break;
-    }
-    break;
-  }
-  // Elsewhere, SDL's own key map: the letter the key at the place of A types.
-  const SDL_Keycode a = SDL_GetKeyFromScancode(SDL_SCANCODE_A);
-  if (a >= SDLK_a && a <= SDLK_z) return TKeyboardLayout::Latin;
-  if (a == 0x444) return TKeyboardLayout::Russian;  // "ф"
-  return TKeyboardLayout::Unknown;
+const TKeyboardMap* TSdlBackend::KeyboardMap() {
+  if (x11::TKeyboardReader* x = FImpl->X11Keyboard()) return x->Map();
+  return &FImpl->SdlKeyboardMap();
 }
 
 void TSdlBackend::WaitShown(HWND window, int timeoutMs) {

@@ -44,7 +44,7 @@ class TSdlBackend : public TWindowBackend {
   bool SetClipboardText(const std::string& utf8) override;
   bool GetClipboardText(std::string& utf8) override;
   void WaitShown(HWND window, int timeoutMs) override;
-  TKeyboardLayout KeyboardLayout() override;
+  const TKeyboardMap* KeyboardMap() override;
 
   // Whether a window has a desktop window now, and that desktop window's placement on the
   // screen (the client area for decorated windows).

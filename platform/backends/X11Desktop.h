@@ -1,10 +1,14 @@
 // What the SDL2 backend asks of an X11 desktop directly, where SDL leaves it undone: the legacy
-// window title in a form older tools decode, and who holds the keyboard focus. Every function
-// does nothing (or answers false) for a window that is not on an X11 display.
+// window title in a form older tools decode, who holds the keyboard focus, and what the keys type in
+// the active layout. Every function does nothing (or answers false) for a window that is not on an
+// X11 display.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/windowing/Backend.h"
 
 struct SDL_Window;
 
@@ -38,11 +42,25 @@ bool DropsPixelsOfUnmappedWindows(SDL_Window* window);
 // enough for the menu to vanish and be painted anew.
 void RaiseUnderPopups(SDL_Window* window, const std::vector<SDL_Window*>& popups);
 
-// The alphabet the X server's keyboard types with now, read from what the keys at a few places
-// of the main block type in the active group: 'R' for the Russian layout, 'L' for one whose
-// letter keys type Latin letters, 0 for another; -1 when it cannot be read (`window` is not on
-// an X11 display).
-int ActiveLayoutAlphabet(SDL_Window* window);
+// What the X server's keyboard types, read over a connection of its own that hears of the
+// server's keyboard changes: the keyboard's symbols are fetched once and again only when the
+// keyboard or its mapping changes, and the map of the active group is built again only when the
+// group changes. Ok() is false where `window` is not on an X11 display.
+class TKeyboardReader {
+ public:
+  explicit TKeyboardReader(SDL_Window* window);
+  ~TKeyboardReader();
+  TKeyboardReader(const TKeyboardReader&) = delete;
+  TKeyboardReader& operator=(const TKeyboardReader&) = delete;
+  bool Ok() const;
+  // What the keys of the main block type in the active group now (see TKeyboardMap); nullptr
+  // when the keyboard cannot be read.
+  const TKeyboardMap* Map();
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
 
 // The compound text of a UTF-8 title, false when it has characters compound text of the
 // Latin-1 and Cyrillic sets cannot hold; `latin1` says whether plain Latin-1 held it.

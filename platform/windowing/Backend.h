@@ -62,9 +62,35 @@ enum : unsigned {
   wcRegion = 256
 };
 
-// The keyboard layout the desktop types with: the Latin letters, the letters of the standard
-// Russian layout, or one the backend cannot read (then keys are taken as both, see VkKeyScan).
-enum class TKeyboardLayout { Unknown, Latin, Russian };
+// What a keyboard layout types on the keys whose virtual key stands for a place on the keyboard
+// (the letters, the digits and the punctuation keys of the main block, VK_OEM_*): by virtual key,
+// the Windows-1251 character without Shift and with it, 0 where the key types none (a dead key)
+// or one Windows-1251 has no form for.
+struct TKeyboardMap {
+  unsigned char Chars[256][2] = {};
+  bool operator==(const TKeyboardMap&) const = default;
+};
+
+// The keys of the main block row by row, as the platform names their places: the row of digits
+// (from the key left of 1 to the key left of Backspace), the rows right of Tab (and the key above
+// Enter), right of Caps Lock, and right of the left Shift (from the key beside it that 102-key
+// keyboards have). 0 ends a row.
+inline constexpr int kKeyboardRows[4][14] = {
+    {VK_OEM_3, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS, VK_OEM_PLUS, 0},
+    {'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', VK_OEM_4, VK_OEM_6, VK_OEM_5, 0},
+    {'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', VK_OEM_1, VK_OEM_7, 0, 0, 0},
+    {VK_OEM_102, 'Z', 'X', 'C', 'V', 'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2, 0, 0, 0}};
+
+// Whether a virtual key stands for a place of the main block (one of kKeyboardRows).
+bool IsKeyboardPlace(int virtualKey);
+
+// A layout told by what its rows of keys (kKeyboardRows) type, in UTF-8, one character a key,
+// without Shift and with it. A character Windows-1251 has no form for (a dead key's accent, say)
+// is typed as none; a row may end early.
+TKeyboardMap KeyboardMapOfRows(const char* const (&plain)[4], const char* const (&shifted)[4]);
+// What the keys type in the US Latin layout and in the standard Russian one.
+const TKeyboardMap& UsKeyboardMap();
+const TKeyboardMap& RussianKeyboardMap();
 
 class TWindowBackend {
  public:
@@ -96,8 +122,10 @@ class TWindowBackend {
   // Waits, at most `timeoutMs`, until the desktop really shows a top-level window that has just
   // been shown (mapped and exposed), then puts the window's pixels on it.
   virtual void WaitShown(HWND window, int timeoutMs) {}
-  // The layout the desktop's keyboard types with now.
-  virtual TKeyboardLayout KeyboardLayout() { return TKeyboardLayout::Unknown; }
+  // What the keys type in the layout the desktop's keyboard types with now; nullptr where the
+  // layout cannot be read (Latin letters then keep their keys, Cyrillic ones take those of the
+  // standard Russian layout). The map lives until the next call.
+  virtual const TKeyboardMap* KeyboardMap() { return nullptr; }
 };
 
 // nullptr brings back the headless backend. The window system does not own the backend.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/drawing/GoldenImage.h"
@@ -39,12 +40,12 @@ class THeadlessBackend : public TWindowBackend {
   }
 
   int FrameInterval() override { return Frame; }
-  TKeyboardLayout KeyboardLayout() override { return Layout; }
+  const TKeyboardMap* KeyboardMap() override { return Layout ? &*Layout : nullptr; }
 
   std::function<bool()> Idle;
   std::string Clipboard;
   int Frame = 0;
-  TKeyboardLayout Layout = TKeyboardLayout::Unknown;
+  std::optional<TKeyboardMap> Layout;  // none: the layout cannot be read
 };
 
 THeadlessBackend& Headless() {
@@ -70,7 +71,7 @@ void Reset(DWORD clock) {
   SetMessageBoxHandler(nullptr);
   SetSoundSink(nullptr);
   Headless().Idle = nullptr;
-  Headless().Layout = TKeyboardLayout::Unknown;
+  Headless().Layout.reset();
   for (auto& chain : s.Hooks)
     for (auto& h : chain) h->Removed = true;
   // A fresh desktop has the program active. The program keeps its own flag from the activation
@@ -187,7 +188,15 @@ void PressKey(int virtualKey, bool shift, bool ctrl, bool alt) {
   if (shift) KeyUp(VK_SHIFT);
 }
 
-void SetKeyboardLayout(TKeyboardLayout layout) { Headless().Layout = layout; }
+void SetKeyboardLayout(TKeyboardLayout layout) {
+  switch (layout) {
+    case TKeyboardLayout::Latin: Headless().Layout = UsKeyboardMap(); break;
+    case TKeyboardLayout::Russian: Headless().Layout = RussianKeyboardMap(); break;
+    default: Headless().Layout.reset(); break;
+  }
+}
+
+void SetKeyboardLayout(const TKeyboardMap& map) { Headless().Layout = map; }
 
 void TypeText(const AnsiString& text) {
   for (char ch : text) {

@@ -17,6 +17,14 @@
 
 #include "platform/windowing/Backend.h"
 
+namespace orv {
+
+// The layouts the headless desktop knows by name: the US Latin one and the standard Russian one;
+// Unknown stands for a desktop whose layout cannot be read.
+enum class TKeyboardLayout { Unknown, Latin, Russian };
+
+}  // namespace orv
+
 namespace orv::headless {
 
 // Destroys every window, empties the queues, removes hooks, timers, capture and focus, brings
@@ -43,6 +51,8 @@ void TypeUtf8(const std::string& utf8);
 // The keyboard layout the headless desktop reports as active, as a real desktop reports the one
 // its user switched to; Unknown (the default, and after Reset) where none can be read.
 void SetKeyboardLayout(TKeyboardLayout layout);
+// Any layout, by what its keys type (see KeyboardMapOfRows).
+void SetKeyboardLayout(const TKeyboardMap& map);
 // The program gains or loses the desktop's activation.
 void SetAppActive(bool active);
 

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
+#include "platform/runtime/AnsiString.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/windowing/WinMenu.h"
 #include "platform/windowing/WindowInternal.h"
 
@@ -98,59 +101,26 @@ int ScanOf(int vk) {
   return 0;
 }
 
-// The US layout's characters of the punctuation keys: unshifted and shifted.
-struct TOemChar {
-  int Vk;
-  char Plain;
-  char Shifted;
-};
-const TOemChar kOemChars[] = {
-    {VK_OEM_1, ';', ':'},  {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'},
-    {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},
-    {VK_OEM_3, '`', '~'},  {VK_OEM_4, '[', '{'},      {VK_OEM_5, '\\', '|'},
-    {VK_OEM_6, ']', '}'},  {VK_OEM_7, '\'', '"'},     {VK_OEM_102, '\\', '|'},
-};
-const char kShiftedDigits[] = ")!@#$%^&*(";
-
-// The keys of the standard Russian layout: the key's virtual key and the Windows-1251 letters it
-// types without and with Shift.
-struct TCyrillicKey {
-  int Vk;
-  unsigned char Lower, Upper;
-};
-const TCyrillicKey kCyrillicKeys[] = {
-    {'Q', 0xE9, 0xC9},       {'W', 0xF6, 0xD6},       {'E', 0xF3, 0xD3},        {'R', 0xEA, 0xCA},
-    {'T', 0xE5, 0xC5},       {'Y', 0xED, 0xCD},       {'U', 0xE3, 0xC3},        {'I', 0xF8, 0xD8},
-    {'O', 0xF9, 0xD9},       {'P', 0xE7, 0xC7},       {VK_OEM_4, 0xF5, 0xD5},   {VK_OEM_6, 0xFA, 0xDA},
-    {'A', 0xF4, 0xD4},       {'S', 0xFB, 0xDB},       {'D', 0xE2, 0xC2},        {'F', 0xE0, 0xC0},
-    {'G', 0xEF, 0xCF},       {'H', 0xF0, 0xD0},       {'J', 0xEE, 0xCE},        {'K', 0xEB, 0xCB},
-    {'L', 0xE4, 0xC4},       {VK_OEM_1, 0xE6, 0xC6},  {VK_OEM_7, 0xFD, 0xDD},   {'Z', 0xFF, 0xDF},
-    {'X', 0xF7, 0xD7},       {'C', 0xF1, 0xD1},       {'V', 0xEC, 0xCC},        {'B', 0xE8, 0xC8},
-    {'N', 0xF2, 0xD2},       {'M', 0xFC, 0xDC},       {VK_OEM_COMMA, 0xE1, 0xC1}, {VK_OEM_PERIOD, 0xFE, 0xDE},
-    {VK_OEM_3, 0xB8, 0xA8},
-};
-
-// The layout the desktop types with (read anew at every key: the user switches it at will).
-TKeyboardLayout ActiveLayout() { return Backend().KeyboardLayout(); }
-
-// What the standard Russian layout types where it differs from the US one: its letters, the
-// shifted digits, and the keys that hold the full stop and comma and the slashes. 0 for a key
-// that types as in the US layout (space, the digits, "-", "=", the numeric pad).
-int RussianChar(int vk, bool shift, bool caps) {
-  for (const TCyrillicKey& k : kCyrillicKeys)
-    if (k.Vk == vk) return (shift != caps) ? k.Upper : k.Lower;
-  static const unsigned char kShifted[] = {')', '!', '"', 0xB9 /* the numero sign */, ';', '%', ':', '?', '*', '('};
-  if (vk >= '0' && vk <= '9') return shift ? kShifted[vk - '0'] : 0;
-  if (vk == VK_OEM_2) return shift ? ',' : '.';
-  if (vk == VK_OEM_5 || vk == VK_OEM_102) return shift ? '/' : '\\';
-  return 0;
+// Whether two characters a key types are one letter in lower and upper case: Caps Lock then
+// turns the key's case.
+bool CasePair(unsigned char lower, unsigned char upper) {
+  if (!lower || lower == upper) return false;
+  const AnsiString up = AnsiUpperCase(AnsiString(1, char(lower)));
+  return static_cast<unsigned char>(up[0]) == upper;
 }
 
-// The keys that type text, for finding the one that types a character.
-const int kTypingKeys[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q',
-                           'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '0', '1', '2', '3', '4', '5', '6', '7',
-                           '8', '9', VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD,
-                           VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5, VK_OEM_6, VK_OEM_7, VK_SPACE};
+// What the keys type in the layout the desktop types with now (read anew at every key: the user
+// switches it at will); nullptr where the desktop cannot tell.
+const TKeyboardMap* DesktopMap() { return Backend().KeyboardMap(); }
+
+// The key that types `c` in `map`: a key without Shift before one with it, among them the one
+// with the lower virtual key; -1 for none.
+SHORT KeyTyping(const TKeyboardMap& map, unsigned char c) {
+  for (int level = 0; level < 2; ++level)
+    for (int vk = 0; vk < 256; ++vk)
+      if (map.Chars[vk][level] == c) return SHORT((level ? 0x100 : 0) | vk);
+  return -1;
+}
 
 HCURSOR ArrowCursor() { return LoadCursor(nullptr, IDC_ARROW); }
 
@@ -682,6 +652,41 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
   }
 }
 
+bool orv::IsKeyboardPlace(int virtualKey) {
+  for (const auto& row : kKeyboardRows)
+    for (const int vk : row)
+      if (vk && vk == virtualKey) return true;
+  return false;
+}
+
+TKeyboardMap orv::KeyboardMapOfRows(const char* const (&plain)[4], const char* const (&shifted)[4]) {
+  TKeyboardMap map;
+  for (int row = 0; row < 4; ++row)
+    for (int level = 0; level < 2; ++level) {
+      const std::string_view text = level ? shifted[row] : plain[row];
+      std::size_t at = 0;
+      for (int key = 0; key < 14 && kKeyboardRows[row][key] && at < text.size(); ++key) {
+        const int ansi = UnicodeToCp1251(DecodeUtf8(text, at));
+        map.Chars[kKeyboardRows[row][key]][level] = ansi > 0 ? static_cast<unsigned char>(ansi) : 0;
+      }
+    }
+  return map;
+}
+
+const TKeyboardMap& orv::UsKeyboardMap() {
+  static const char* const kPlain[4] = {"`1234567890-=", "qwertyuiop[]\\", "asdfghjkl;'", "\\zxcvbnm,./"};
+  static const char* const kShifted[4] = {"~!@#$%^&*()_+", "QWERTYUIOP{}|", "ASDFGHJKL:\"", "|ZXCVBNM<>?"};
+  static const TKeyboardMap kMap = KeyboardMapOfRows(kPlain, kShifted);
+  return kMap;
+}
+
+const TKeyboardMap& orv::RussianKeyboardMap() {
+  static const char* const kPlain[4] = {"ё1234567890-=", "йцукенгшщзхъ\\", "фывапролджэ", "\\ячсмитьбю."};
+  static const char* const kShifted[4] = {"Ё!\"№;%:?*()_+", "ЙЦУКЕНГШЩЗХЪ/", "ФЫВАПРОЛДЖЭ", "/ЯЧСМИТЬБЮ,"};
+  static const TKeyboardMap kMap = KeyboardMapOfRows(kPlain, kShifted);
+  return kMap;
+}
+
 int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* chars, UINT flags) {
   if (!chars || !keyState) return 0;
   int vk = int(virtualKey & 0xFF);
@@ -691,19 +696,21 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* chars, U
   bool caps = (keyState[VK_CAPITAL] & 1) != 0;
   if (ctrl && alt) return 0;
   int ch = 0;
-  // The keys the Russian layout gives other characters, while the desktop types with it.
-  if (const int russian = ctrl ? 0 : RussianChar(vk, shift, caps); russian && ActiveLayout() == TKeyboardLayout::Russian) {
-    chars[0] = WORD(russian);
-    return 1;
-  }
-  if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl)
-      ch = vk - 'A' + 1;
-    else
-      ch = (shift != caps) ? vk : vk - 'A' + 'a';
-  } else if (vk >= '0' && vk <= '9') {
-    if (ctrl) return 0;
-    ch = shift ? kShiftedDigits[vk - '0'] : vk;
+  if (IsKeyboardPlace(vk)) {
+    // What the key types in the desktop's layout (the US one where it cannot be read).
+    const TKeyboardMap* desktop = DesktopMap();
+    const unsigned char* typed = (desktop ? *desktop : UsKeyboardMap()).Chars[vk];
+    if (ctrl) {
+      // The control character of the Latin letter the key types; a key of another alphabet's
+      // letter gives that of its place, and the keys of the brackets and the backslash theirs.
+      const int letter = typed[0] >= 'a' && typed[0] <= 'z' ? typed[0] - 'a' + 'A' : vk;
+      if (letter >= 'A' && letter <= 'Z') ch = letter - 'A' + 1;
+      else if (vk == VK_OEM_4) ch = 27;
+      else if (vk == VK_OEM_5) ch = 28;
+      else if (vk == VK_OEM_6) ch = 29;
+    } else {
+      ch = typed[(shift != (caps && CasePair(typed[0], typed[1]))) ? 1 : 0];
+    }
   } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
     ch = '0' + vk - VK_NUMPAD0;
   } else {
@@ -719,19 +726,7 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* chars, U
       case VK_SUBTRACT: ch = '-'; break;
       case VK_DECIMAL: ch = '.'; break;
       case VK_DIVIDE: ch = '/'; break;
-      default:
-        for (const TOemChar& o : kOemChars)
-          if (o.Vk == vk) {
-            if (ctrl) {
-              if (vk == VK_OEM_4) ch = 27;
-              else if (vk == VK_OEM_5) ch = 28;
-              else if (vk == VK_OEM_6) ch = 29;
-              else return 0;
-            } else {
-              ch = shift ? o.Shifted : o.Plain;
-            }
-          }
-        break;
+      default: break;
     }
   }
   if (!ch) return 0;
@@ -741,29 +736,6 @@ int ToAscii(UINT virtualKey, UINT scanCode, const BYTE* keyState, WORD* chars, U
 
 SHORT VkKeyScan(char ch) {
   unsigned char c = static_cast<unsigned char>(ch);
-  // The key that types the character in the layout the desktop has active (a letter of the
-  // other alphabet has none there). Where the layout cannot be read, Latin letters sit on their
-  // own keys and Cyrillic ones on those of the standard Russian layout.
-  const TKeyboardLayout layout = ActiveLayout();
-  if (layout == TKeyboardLayout::Russian && c > 26 && c != 27) {
-    BYTE state[256] = {};
-    for (const bool shift : {false, true}) {
-      state[VK_SHIFT] = shift ? 0x80 : 0;
-      for (const int vk : kTypingKeys) {
-        // The Russian character of the key, else its US one (without asking for the layout again).
-        int typed = RussianChar(vk, shift, false);
-        WORD us[2] = {};
-        if (!typed && ToAscii(UINT(vk), 0, state, us, 0) == 1) typed = us[0];
-        if (typed == c) return SHORT((shift ? 0x100 : 0) | vk);
-      }
-    }
-    return -1;
-  }
-  if (c >= 'a' && c <= 'z') return SHORT(c - 'a' + 'A');
-  if (c >= 'A' && c <= 'Z') return SHORT(0x100 | c);
-  if (c >= '0' && c <= '9') return SHORT(c);
-  for (int i = 0; i < 10; ++i)
-    if (kShiftedDigits[i] == ch) return SHORT(0x100 | ('0' + i));
   switch (c) {
     case ' ': return VK_SPACE;
     case 13: return VK_RETURN;
@@ -772,19 +744,16 @@ SHORT VkKeyScan(char ch) {
     case 27: return VK_ESCAPE;
     default: break;
   }
-  for (const TOemChar& o : kOemChars) {
-    if (o.Plain == ch) return SHORT(o.Vk);
-    if (o.Shifted == ch) return SHORT(0x100 | o.Vk);
+  // The key that types the character in the layout the desktop has active (none for a letter
+  // it has not). Where the layout cannot be read, Latin letters sit on their own keys and
+  // Cyrillic ones on those of the standard Russian layout.
+  const TKeyboardMap* desktop = DesktopMap();
+  if (c > 26) {
+    if (const SHORT key = KeyTyping(desktop ? *desktop : UsKeyboardMap(), c); key != -1) return key;
+    if (!desktop) return KeyTyping(RussianKeyboardMap(), c);
+    return -1;
   }
-  if (c >= 1 && c <= 26) return SHORT(0x200 | ('A' + c - 1));
-  // Cyrillic letters sit on the keys of the standard Russian layout: an accelerator "&Файл"
-  // answers the key that types "ф" (none while the desktop types Latin letters).
-  if (layout == TKeyboardLayout::Latin) return -1;
-  for (const TCyrillicKey& k : kCyrillicKeys) {
-    if (k.Lower == c) return SHORT(k.Vk);
-    if (k.Upper == c) return SHORT(0x100 | k.Vk);
-  }
-  return -1;
+  return c >= 1 ? SHORT(0x200 | ('A' + c - 1)) : SHORT(-1);
 }
 
 // ---- Focus, activation, capture ---------------------------------------------------------------

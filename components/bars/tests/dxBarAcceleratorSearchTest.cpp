@@ -12,6 +12,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/KeyboardLayouts.h"
 #include "platform/controls/Graphics.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
@@ -229,6 +230,62 @@ TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterTheActiveLayoutTypes
     orv::headless::PressKey(c.CommandKey);
     Run();
     EXPECT_EQ(Log.Clicks, std::vector<std::string>{std::string(orv::Utf8ToAnsi(c.Runs))});
+  }
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
+}
+
+// Any layout the desktop types with decides: under the Ukrainian layout the key of "ф" opens
+// "&Файл" and that of "ї" "&Їжа", while no key types the "a" of "&Action"; under the German one
+// the keys that type "z" and "y" (the US layout's Y and Z) open "&Zurück" and "&Yes". The key of
+// a command in the open menu, as the layout types it, then runs it.
+TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterAnyLayoutTypesOnIt) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  // Captions in UTF-8, as typed here.
+  const struct {
+    const char* Menu;
+    const char* Command;
+  } menus[] = {{"&Файл", "&Выход"}, {"&Action", "&Run"}, {"&Їжа", "&Хліб"}, {"&Yes", "&OK"}, {"&Zurück", "&Nein"}};
+  for (const auto& m : menus) {
+    auto* menu = new TdxBarSubItem(Form.get());
+    menu->SetParentComponent(Manager);
+    menu->SetCaption(orv::Utf8ToAnsi(m.Menu));
+    menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(m.Command)));
+    bar->GetLinks()->AddItem(menu);
+  }
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  Show();
+  const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
+  const orv::TKeyboardMap& german = orv::test::GermanLayout();
+  const orv::TKeyboardMap& us = orv::UsKeyboardMap();
+  struct TCase {
+    const char* Name;
+    const orv::TKeyboardMap* Layout;
+    int MenuKey, CommandKey;
+    const char* Runs;
+  };
+  const TCase cases[] = {
+      {"Ukrainian, the key of \"ф\"", &ukrainian, 'A', 'D', "&Выход"},
+      {"Ukrainian, the key of \"ї\"", &ukrainian, VK_OEM_6, VK_OEM_4, "&Хліб"},
+      {"German, the key of \"a\"", &german, 'A', 'R', "&Run"},
+      {"German, the key of \"z\"", &german, 'Y', 'N', "&Nein"},
+      {"German, the key of \"y\"", &german, 'Z', 'O', "&OK"},
+      {"US, the key of \"y\"", &us, 'Y', 'O', "&OK"},
+      {"US, the key of \"a\"", &us, 'A', 'R', "&Run"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.Clicks.clear();
+    orv::headless::SetKeyboardLayout(*c.Layout);
+    AltPress(c.MenuKey);
+    orv::headless::PressKey(c.CommandKey);
+    Run();
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{std::string(orv::Utf8ToAnsi(c.Runs))});
+    // A menu left open (a command key that chose nothing) is closed for the next case.
+    orv::headless::PressKey(VK_ESCAPE);
+    orv::headless::PressKey(VK_ESCAPE);
+    Run();
   }
   orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
 }

@@ -12,6 +12,8 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -22,7 +24,9 @@
 #include "platform/backends/SdlBackend.h"
 #include "platform/backends/X11Desktop.h"
 #include "platform/backends/tests/support/XvfbDisplay.h"
+#include "platform/controls/Menus.h"
 #include "platform/runtime/AnsiString.h"
+#include "platform/runtime/SysUtils.h"
 #include "platform/windowing/Headless.h"
 
 // When no desktop bus runs (as under Xvfb), the bus library that SDL asks for one keeps the
@@ -334,8 +338,8 @@ class TRussianKeys {
   std::vector<std::pair<KeyCode, std::vector<KeySym>>> Saved;
 };
 
-// The backend reads the layout the X server's keyboard types with as it is now: a Latin one at
-// first, the Russian one once the keys type its letters, Latin again after; and the keys that
+// The backend reads what the X server's keyboard types as it is now: Latin letters at first,
+// Russian ones once the keys are mapped to type them, Latin again after; and the keys that
 // accelerators answer follow it ("ф" and "a" never on one key).
 TEST(SdlBackendKeyboard, AcceleratorKeysFollowTheLayoutTheServerTypesWith) {
   TDesktopSession session;
@@ -350,19 +354,163 @@ TEST(SdlBackendKeyboard, AcceleratorKeysFollowTheLayoutTheServerTypesWith) {
                              nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(IsWindow(main));
   const char ef = "ф"_a[0];
-  EXPECT_EQ(backend->KeyboardLayout(), TKeyboardLayout::Latin);
+  const TKeyboardMap* map = backend->KeyboardMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->Chars[int('A')][0], 'a');
   EXPECT_EQ(VkKeyScan('a'), SHORT('A'));
   EXPECT_EQ(VkKeyScan(ef), SHORT(-1)) << "no key types \"ф\" in a Latin layout";
   {
     TRussianKeys russian(session.X);
     ASSERT_TRUE(russian.Ok());
-    EXPECT_TRUE(WaitFor(session.X, [&] { return backend->KeyboardLayout() == TKeyboardLayout::Russian; }));
+    EXPECT_TRUE(WaitFor(session.X, [&] { return VkKeyScan(ef) == SHORT('A'); }));
     EXPECT_EQ(VkKeyScan(ef), SHORT('A'));
     EXPECT_EQ(VkKeyScan("Ъ"_a[0]), SHORT(0x100 | VK_OEM_6));
     EXPECT_EQ(VkKeyScan('a'), SHORT(-1)) << "no key types \"a\" in the Russian layout";
   }
-  EXPECT_TRUE(WaitFor(session.X, [&] { return backend->KeyboardLayout() == TKeyboardLayout::Latin; }));
+  EXPECT_TRUE(WaitFor(session.X, [&] { return VkKeyScan('a') == SHORT('A'); }));
   EXPECT_EQ(VkKeyScan('a'), SHORT('A'));
+  DestroyWindow(main);
+}
+
+// The X server's keyboard layout switched with setxkbmap for a test, and the one it had put back
+// when the test ends. Ok() is false where setxkbmap is not installed.
+class TServerLayout {
+ public:
+  TServerLayout() {
+    if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0) return;
+    // "rules: evdev", "model: pc105", "layout: us", and "variant:" and "options:" where set.
+    FILE* query = popen("setxkbmap -query 2>/dev/null", "r");
+    if (!query) return;
+    char line[512];
+    while (std::fgets(line, sizeof line, query)) {
+      std::string text(line);
+      const std::size_t colon = text.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = text.substr(0, colon);
+      std::string value = text.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      value.erase(value.find_last_not_of(" \t\n") + 1);
+      if (name == "rules") Saved += " -rules '" + value + "'";
+      else if (name == "model") Saved += " -model '" + value + "'";
+      else if (name == "layout") Saved += " -layout '" + value + "'";
+      else if (name == "variant") Saved += " -variant '" + value + "'";
+      else if (name == "options") Saved += " -option '" + value + "'";
+    }
+    if (pclose(query) != 0) Saved.clear();
+  }
+  ~TServerLayout() {
+    if (Saved.empty()) return;
+    // Options add to those the server has: they are cleared first.
+    std::system(("setxkbmap -option ''" + Saved + " >/dev/null 2>&1").c_str());
+  }
+  TServerLayout(const TServerLayout&) = delete;
+  TServerLayout& operator=(const TServerLayout&) = delete;
+  bool Ok() const { return !Saved.empty(); }
+  bool Set(const std::string& layout) {
+    return std::system(("setxkbmap -option '' -layout " + layout + " >/dev/null 2>&1").c_str()) == 0;
+  }
+
+ private:
+  std::string Saved;  // setxkbmap's arguments for the layout the server had
+};
+
+// Pushes a key as SDL hands it over: with the symbol SDL's key map gives it now.
+void PushKey(Uint32 type, SDL_Scancode scancode, Uint16 mod) {
+  SDL_Event k{};
+  k.type = type;
+  k.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  k.key.keysym.scancode = scancode;
+  k.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  k.key.keysym.mod = mod;
+  SDL_PushEvent(&k);
+}
+
+// Whatever layout the X server's keyboard has, the backend reads what each key types in it (in
+// Windows-1251, none for a dead key or a letter without a form there), and a key pressed in an
+// open menu of a real window chooses the item whose letter the key types there; Alt with it
+// makes the letter as the system character.
+TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TServerLayout layout;
+  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
+  TSdlBackend* backend = session.Backend.get();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Painter;
+  wc.lpszClassName = "SdlAnyLayout";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlAnyLayout", "Layouts", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(IsWindow(main));
+  auto* menu = new TPopupMenu(nullptr);
+  const char* const captions[] = {"&Файл", "&Action", "&Їжа", "&Yes", "&Zurück"};
+  std::vector<std::string> chosen;
+  auto clicked = [&](TObject* sender) {
+    for (int i = 0; i < 5; ++i)
+      if (menu->GetItems()->GetItem(i) == sender) chosen.push_back(captions[i]);
+  };
+  for (const char* caption : captions) {
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(Utf8ToAnsi(caption));
+    item->SetOnClick(TNotifyEvent::Callable(clicked));
+    menu->GetItems()->Add(item);
+  }
+  struct TTyped {
+    int Vk;
+    const char* Plain;  // UTF-8, "" for none
+    const char* Shifted;
+  };
+  const struct {
+    const char* Layout;
+    std::vector<TTyped> Keys;
+    SDL_Scancode MenuKey;
+    const char* Chosen;
+  } cases[] = {
+      {"ua",
+       {{'A', "ф", "Ф"}, {'S', "і", "І"}, {VK_OEM_6, "ї", "Ї"}, {VK_OEM_7, "є", "Є"}, {VK_OEM_5, "ґ", "Ґ"},
+        {'3', "3", "№"}, {VK_OEM_3, "'", ""}},
+       SDL_SCANCODE_RIGHTBRACKET, "&Їжа"},
+      {"de",
+       {{'Y', "z", "Z"}, {'Z', "y", "Y"}, {VK_OEM_4, "", ""}, {'2', "2", "\""}, {VK_OEM_3, "", "°"}, {'E', "e", "E"}},
+       SDL_SCANCODE_Y, "&Zurück"},
+      {"us", {{'A', "a", "A"}, {'Y', "y", "Y"}, {VK_OEM_6, "]", "}"}, {VK_OEM_3, "`", "~"}}, SDL_SCANCODE_Y, "&Yes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Layout);
+    ASSERT_TRUE(layout.Set(c.Layout));
+    const TTyped& first = c.Keys.front();
+    const TKeyboardMap* map = nullptr;
+    ASSERT_TRUE(WaitFor(session.X, [&] {
+      map = backend->KeyboardMap();
+      return map && map->Chars[first.Vk][0] == BYTE(Utf8ToAnsi(first.Plain)[0]);
+    }));
+    for (const TTyped& k : c.Keys) {
+      SCOPED_TRACE(k.Vk);
+      const unsigned char expected[2] = {BYTE(Utf8ToAnsi(k.Plain)[0]), BYTE(Utf8ToAnsi(k.Shifted)[0])};
+      EXPECT_EQ(map->Chars[k.Vk][0], expected[0]);
+      EXPECT_EQ(map->Chars[k.Vk][1], expected[1]);
+    }
+    // The key, then Esc for a menu that chose nothing; the menu's loop reads them as it runs.
+    chosen.clear();
+    PushKey(SDL_KEYDOWN, c.MenuKey, KMOD_NONE);
+    PushKey(SDL_KEYUP, c.MenuKey, KMOD_NONE);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    menu->Popup(150, 150);
+    headless::ProcessMessages();
+    EXPECT_EQ(chosen, std::vector<std::string>{c.Chosen});
+    // Alt with the key: the letter the layout types there (the desktop's text for it dropped).
+    SetFocus(main);
+    gSysChars.clear();
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_NONE);
+    PushKey(SDL_KEYDOWN, c.MenuKey, KMOD_LALT);
+    PushKey(SDL_KEYUP, c.MenuKey, KMOD_LALT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE);
+    headless::ProcessMessages();
+    EXPECT_EQ(AnsiUpperCase(gSysChars), AnsiString(1, GetHotkey(Utf8ToAnsi(c.Chosen))));
+  }
+  menu->Free();
   DestroyWindow(main);
 }
 

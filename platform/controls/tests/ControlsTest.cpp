@@ -13,6 +13,7 @@
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/KeyboardLayouts.h"
 #include "platform/controls/tests/support/RawWindows.h"
 #include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/runtime/AnsiString.h"
@@ -638,15 +639,17 @@ TEST_F(ControlsTest, ContextMenuPopsUpAndRunsTheChosenItem) {
 // A context menu's accelerators answer the key that types their letter in the layout the desktop
 // types with: where "&Файл" stands beside "&Action", the key of "ф" and "a" chooses "&Файл" under
 // the Russian layout and "&Action" under a Latin one; "&Архив" answers the key of "а" (F), never
-// the backquote key (whose code is that of "А" in the program's code page).
+// the backquote key (whose code is that of "А" in the program's code page). Any layout counts:
+// the Ukrainian one types "ф" and "ї" where the Russian one has "ф" and "ъ", the German one "z"
+// and "y" on the keys where the US one has "y" and "z".
 TEST_F(ControlsTest, ContextMenuAcceleratorsFollowTheKeyboardLayout) {
   MakeForm();
   TProbe* p = Add<TProbe>(10, 10, 30, 20);
   auto* menu = new TPopupMenu(Form.get());
   std::vector<std::string> log;
-  const char* const captions[] = {"&Файл", "&Action", "&Архив"};
+  const char* const captions[] = {"&Файл", "&Action", "&Архив", "&Їжа", "&Yes", "&Zurück"};
   auto clicked = [&](TObject* s) {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 6; ++i)
       if (menu->GetItems()->GetItem(i) == s) log.push_back(captions[i]);
   };
   for (const char* caption : captions) {
@@ -657,23 +660,35 @@ TEST_F(ControlsTest, ContextMenuAcceleratorsFollowTheKeyboardLayout) {
   }
   p->SetPopupMenu(menu);
   Run();
+  const orv::TKeyboardMap& russian = orv::RussianKeyboardMap();
+  const orv::TKeyboardMap& latin = orv::UsKeyboardMap();
+  const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
+  const orv::TKeyboardMap& german = orv::test::GermanLayout();
   struct TCase {
     const char* Name;
-    orv::TKeyboardLayout Layout;
+    const orv::TKeyboardMap* Layout;
     int Key;
     std::vector<std::string> Chosen;
   };
   const TCase cases[] = {
-      {"Russian, A", orv::TKeyboardLayout::Russian, 'A', {"&Файл"}},
-      {"Latin, A", orv::TKeyboardLayout::Latin, 'A', {"&Action"}},
-      {"Russian, F", orv::TKeyboardLayout::Russian, 'F', {"&Архив"}},
-      {"Russian, backquote", orv::TKeyboardLayout::Russian, VK_OEM_3, {}},
-      {"Latin, backquote", orv::TKeyboardLayout::Latin, VK_OEM_3, {}},
-      {"Latin, F", orv::TKeyboardLayout::Latin, 'F', {}},
+      {"Russian, A", &russian, 'A', {"&Файл"}},
+      {"Latin, A", &latin, 'A', {"&Action"}},
+      {"Russian, F", &russian, 'F', {"&Архив"}},
+      {"Russian, backquote", &russian, VK_OEM_3, {}},
+      {"Latin, backquote", &latin, VK_OEM_3, {}},
+      {"Latin, F", &latin, 'F', {}},
+      {"Ukrainian, A", &ukrainian, 'A', {"&Файл"}},
+      {"Ukrainian, ]", &ukrainian, VK_OEM_6, {"&Їжа"}},
+      {"Ukrainian, F", &ukrainian, 'F', {"&Архив"}},
+      {"German, Y", &german, 'Y', {"&Zurück"}},
+      {"German, Z", &german, 'Z', {"&Yes"}},
+      {"German, A", &german, 'A', {"&Action"}},
+      {"Latin, Y", &latin, 'Y', {"&Yes"}},
+      {"Latin, Z", &latin, 'Z', {"&Zurück"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    orv::headless::SetKeyboardLayout(c.Layout);
+    orv::headless::SetKeyboardLayout(*c.Layout);
     int step = 0;
     orv::headless::SetIdleHandler([&] {
       // The key, then Esc if the menu still shows.

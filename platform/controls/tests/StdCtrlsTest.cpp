@@ -11,6 +11,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/KeyboardLayouts.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/runtime/SysUtils.h"
 #include "platform/windowing/Backend.h"
@@ -908,30 +909,79 @@ TEST_F(StdCtrlsTest, LabelSizesToItsTextAndFocusesItsControl) {
 
 // Alt with a letter's key focuses the control of the label whose accelerator that key types in
 // the layout the desktop types with: the key of "ф" and "a" goes to "&Файл"'s edit under the
-// Russian layout and to "&Action"'s under a Latin one.
+// Russian and the Ukrainian layout and to "&Action"'s under a Latin one; the key of "ї" in the
+// Ukrainian layout to "&Їжа"'s, and the key that types "z" in the German layout (the US layout's
+// Y) to "&Zoom"'s.
 TEST_F(StdCtrlsTest, LabelAcceleratorsFollowTheKeyboardLayout) {
-  auto* fileEdit = Add<TEdit>(100, 10, 80, 21);
-  auto* actionEdit = Add<TEdit>(100, 40, 80, 21);
-  auto* button = Add<TButton>(100, 80, 75, 25);
-  auto* file = Add<TLabel>(10, 10, 60, 10);
-  file->SetCaption("&Файл"_a);
-  file->SetFocusControl(fileEdit);
-  auto* action = Add<TLabel>(10, 40, 60, 10);
-  action->SetCaption("&Action");
-  action->SetFocusControl(actionEdit);
+  const struct {
+    const char* Caption;
+    Integer Top;
+  } labels[] = {{"&Файл", 10}, {"&Action", 40}, {"&Їжа", 70}, {"&Zoom", 100}};
+  std::vector<TEdit*> edits;
+  for (const auto& l : labels) {
+    edits.push_back(Add<TEdit>(100, l.Top, 80, 21));
+    auto* label = Add<TLabel>(10, l.Top, 60, 10);
+    label->SetCaption(orv::Utf8ToAnsi(l.Caption));
+    label->SetFocusControl(edits.back());
+  }
+  auto* button = Add<TButton>(100, 140, 75, 25);
   Show();
+  const orv::TKeyboardMap& russian = orv::RussianKeyboardMap();
+  const orv::TKeyboardMap& latin = orv::UsKeyboardMap();
+  const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
+  const orv::TKeyboardMap& german = orv::test::GermanLayout();
   const struct {
     const char* Name;
-    orv::TKeyboardLayout Layout;
-    TEdit* Focused;
-  } cases[] = {{"Russian", orv::TKeyboardLayout::Russian, fileEdit},
-               {"Latin", orv::TKeyboardLayout::Latin, actionEdit}};
+    const orv::TKeyboardMap* Layout;
+    int Key;
+    int Focused;
+  } cases[] = {{"Russian", &russian, 'A', 0},          {"Latin", &latin, 'A', 1},
+               {"Ukrainian, A", &ukrainian, 'A', 0},   {"Ukrainian, ]", &ukrainian, VK_OEM_6, 2},
+               {"German, Y", &german, 'Y', 3},         {"Latin, Y", &latin, 'Y', -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    orv::headless::SetKeyboardLayout(c.Layout);
+    orv::headless::SetKeyboardLayout(*c.Layout);
     button->SetFocus();
-    Press('A', false, false, true);
-    EXPECT_TRUE(c.Focused->Focused());
+    Press(c.Key, false, false, true);
+    if (c.Focused < 0) EXPECT_TRUE(button->Focused());
+    else EXPECT_TRUE(edits[c.Focused]->Focused());
+  }
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
+}
+
+// An edit takes the characters the active layout types on the keys pressed: with and without
+// Shift and Caps Lock (which turns the case of letters only), none for a key whose character the
+// program's code page has no form for.
+TEST_F(StdCtrlsTest, AnEditTakesWhatTheActiveLayoutTypesOnAKey) {
+  auto* edit = Add<TEdit>(10, 10, 200, 21);
+  Show();
+  ASSERT_TRUE(edit->Focused());
+  const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
+  const orv::TKeyboardMap& german = orv::test::GermanLayout();
+  struct TKey {
+    int Vk;
+    bool Shift;
+  };
+  const struct {
+    const char* Name;
+    const orv::TKeyboardMap* Layout;
+    bool Caps;
+    std::vector<TKey> Keys;
+    const char* Typed;  // UTF-8
+  } cases[] = {
+      {"German letters", &german, false, {{'Y', false}, {'Z', true}, {'A', false}}, "zYa"},
+      {"German umlaut and punctuation", &german, false, {{VK_OEM_4, false}, {'2', true}, {VK_OEM_2, false}}, "\"-"},
+      {"Ukrainian letters", &ukrainian, false, {{VK_OEM_6, false}, {'S', true}, {VK_OEM_5, false}}, "їІґ"},
+      {"Ukrainian with Caps Lock", &ukrainian, true, {{VK_OEM_7, false}, {VK_OEM_7, true}, {'3', true}, {VK_OEM_2, false}}, "Єє№."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::headless::SetKeyboardLayout(*c.Layout);
+    edit->SetText("");
+    if (c.Caps) Press(VK_CAPITAL);
+    for (const TKey& k : c.Keys) Press(k.Vk, k.Shift);
+    if (c.Caps) Press(VK_CAPITAL);
+    EXPECT_EQ(orv::AnsiToUtf8(edit->GetText()), c.Typed);
   }
   orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
 }
