@@ -159,6 +159,8 @@ struct TSdlBackend::TImpl {
   // (the platform's own mapping, or the layout's letter), so the text the desktop may still type
   // for it (it does for Alt+letter) is dropped, else an accelerator would be matched twice.
   bool DropKeysText = false;
+  // The right Alt key went down as AltGr: the left Ctrl was pressed with it, as the platform does.
+  bool AltGrHeld = false;
   // The X server's keyboard, read directly (null until a window names the display); elsewhere
   // SDL's key map, built anew when SDL says it changed.
   std::unique_ptr<x11::TKeyboardReader> Keyboard;
@@ -196,6 +198,12 @@ struct TSdlBackend::TImpl {
       chars[1] = upper != chars[0] ? upper : us.Chars[vk][0] == chars[0] ? us.Chars[vk][1] : 0;
     }
     return *SdlMap;
+  }
+
+  // Whether the right Alt key is AltGr in the active layout.
+  bool RightAltIsAltGr() {
+    if (x11::TKeyboardReader* x = X11Keyboard()) return x->RightAltIsAltGr();
+    return SDL_GetKeyFromScancode(SDL_SCANCODE_RALT) == SDLK_MODE;
   }
 
   TDesk* Find(HWND h) {
@@ -379,6 +387,28 @@ struct TSdlBackend::TImpl {
         int vk = VirtualKeyOf(e.key.keysym.scancode, extended);
         if (!vk) break;
         ev.Kind = e.type == SDL_KEYDOWN ? TInputKind::KeyDown : TInputKind::KeyUp;
+        // AltGr held is Ctrl+Alt for the key state, as on the platform, so that the keys it
+        // types with are no system keys and their characters plain ones.
+        const bool rightAlt = e.key.keysym.scancode == SDL_SCANCODE_RALT;
+        if (rightAlt && ev.Kind == TInputKind::KeyDown && !AltGrHeld && RightAltIsAltGr()) {
+          AltGrHeld = true;
+          TInputEvent ctrl;
+          ctrl.Kind = TInputKind::KeyDown;
+          ctrl.VirtualKey = VK_CONTROL;
+          PostInputEvent(ctrl);
+        }
+        if (rightAlt && ev.Kind == TInputKind::KeyUp && std::exchange(AltGrHeld, false)) {
+          ev.VirtualKey = vk;
+          ev.Extended = extended;
+          PostInputEvent(ev);
+          if (!(e.key.keysym.mod & KMOD_CTRL)) {
+            TInputEvent ctrl;
+            ctrl.Kind = TInputKind::KeyUp;
+            ctrl.VirtualKey = VK_CONTROL;
+            PostInputEvent(ctrl);
+          }
+          break;
+        }
         ev.VirtualKey = vk;
         ev.Extended = extended;
         ev.CharFollows = ev.Kind == TInputKind::KeyDown && TypesText(vk, e.key.keysym.mod);

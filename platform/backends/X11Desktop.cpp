@@ -264,6 +264,7 @@ struct TKeyboardReader::TImpl {
   int Group = 0;                  // the active group, as the server last told it
   int MapGroup = -1;              // the group Map was built for; -1: build it anew
   TKeyboardMap Map;
+  bool AltGr = false;
 
   ~TImpl() {
     Forget();
@@ -336,6 +337,9 @@ struct TKeyboardReader::TImpl {
       Map.Chars[place.Vk][0] = KeysymAnsi(plain);
       Map.Chars[place.Vk][1] = KeysymAnsi(shifted);
     }
+    KeySym ralt = NoSymbol, unused = NoSymbol;
+    Symbols("RALT", ralt, unused);
+    AltGr = ralt == XK_ISO_Level3_Shift || ralt == XK_Mode_switch;
     MapGroup = Group;
     return true;
   }
@@ -363,12 +367,14 @@ const TKeyboardMap* TKeyboardReader::Map() {
   return &FImpl->Map;
 }
 
+bool TKeyboardReader::RightAltIsAltGr() { return FImpl->X && FImpl->Build() && FImpl->AltGr; }
 #else
 struct TKeyboardReader::TImpl {};
 TKeyboardReader::TKeyboardReader(SDL_Window*) : FImpl(std::make_unique<TImpl>()) {}
 TKeyboardReader::~TKeyboardReader() = default;
 bool TKeyboardReader::Ok() const { return false; }
 const TKeyboardMap* TKeyboardReader::Map() { return nullptr; }
+bool TKeyboardReader::RightAltIsAltGr() { return false; }
 #endif
 
 }  // namespace orv::x11

@@ -56,6 +56,9 @@ class TKeyboardReader {
   // What the keys of the main block type in the active group now (see TKeyboardMap); nullptr
   // when the keyboard cannot be read.
   const TKeyboardMap* Map();
+  // Whether the right Alt key chooses the third level of the active group (AltGr) instead of
+  // being an Alt key.
+  bool RightAltIsAltGr();
 
  private:
   struct TImpl;

@@ -425,6 +425,13 @@ void PushKey(Uint32 type, SDL_Scancode scancode, Uint16 mod) {
   SDL_PushEvent(&k);
 }
 
+void PushText(const char* utf8) {
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  std::strcpy(t.text.text, utf8);
+  SDL_PushEvent(&t);
+}
+
 // Whatever layout the X server's keyboard has, the backend reads what each key types in it (in
 // Windows-1251, none for a dead key or a letter without a form there), and a key pressed in an
 // open menu of a real window chooses the item whose letter the key types there; Alt with it
@@ -511,6 +518,62 @@ TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
     EXPECT_EQ(AnsiUpperCase(gSysChars), AnsiString(1, GetHotkey(Utf8ToAnsi(c.Chosen))));
   }
   menu->Free();
+  DestroyWindow(main);
+}
+
+// Under a layout that types with AltGr (the German one: "@" on AltGr+Q), the right Alt held is
+// Ctrl+Alt for the key state, as on the platform: the key it is pressed with is no system key
+// and its character reaches the focus as a plain one. Where the right Alt is an Alt key (the US
+// layout), it makes system keys and characters as the left one does.
+TEST(SdlBackendKeyboard, AltGrTypesItsCharacterAsAPlainOne) {
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TServerLayout layout;
+  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
+  TSdlBackend* backend = session.Backend.get();
+  static std::vector<std::tuple<UINT, WPARAM, bool>> messages;  // message, key or character, Ctrl held
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_CHAR || m == WM_SYSCHAR)
+      messages.emplace_back(m, wp, GetKeyState(VK_CONTROL) < 0);
+    return DefWindowProc(w, m, wp, lp);
+  };
+  wc.lpszClassName = "SdlAltGr";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlAltGr", "AltGr", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_TRUE(IsWindow(main));
+  const struct {
+    const char* Layout;
+    char TypedOnY;  // tells the layout has been read
+    const char* Text;
+    std::vector<std::tuple<UINT, WPARAM, bool>> Messages;
+  } cases[] = {
+      {"de", 'z', "@", {{WM_KEYDOWN, VK_CONTROL, true}, {WM_KEYDOWN, VK_MENU, true}, {WM_KEYDOWN, 'Q', true},
+                        {WM_CHAR, '@', true}}},
+      {"us", 'y', "q", {{WM_SYSKEYDOWN, VK_MENU, false}, {WM_SYSKEYDOWN, 'Q', false}, {WM_SYSCHAR, 'q', false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Layout);
+    ASSERT_TRUE(layout.Set(c.Layout));
+    ASSERT_TRUE(WaitFor(session.X, [&] {
+      const TKeyboardMap* map = backend->KeyboardMap();
+      return map && map->Chars[int('Y')][0] == c.TypedOnY;
+    }));
+    SetFocus(main);
+    messages.clear();
+    // As the desktop hands AltGr+Q over: the keys with the right Alt held, then the text.
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RALT, KMOD_RALT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_Q, KMOD_RALT);
+    PushText(c.Text);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_Q, KMOD_RALT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RALT, KMOD_NONE);
+    headless::ProcessMessages();
+    EXPECT_EQ(messages, c.Messages);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "Ctrl is still down after AltGr went up";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+  }
   DestroyWindow(main);
 }
 
