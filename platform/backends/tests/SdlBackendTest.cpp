@@ -521,6 +521,42 @@ TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
   DestroyWindow(main);
 }
 
+// With two layouts on the server, the map follows the group the user switches to (here locked as
+// a switching key does) and back, without the keyboard being fetched anew.
+TEST(SdlBackendKeyboard, TheMapFollowsTheGroupTheServerSwitchesTo) {
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TServerLayout layout;
+  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
+  TSdlBackend* backend = session.Backend.get();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "SdlGroups";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlGroups", "Groups", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 120, 80, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_TRUE(IsWindow(main));
+  ASSERT_TRUE(layout.Set("us,ua"));
+  const auto typedOnA = [&] {
+    const TKeyboardMap* map = backend->KeyboardMap();
+    return map ? map->Chars[int('A')][0] : 0;
+  };
+  EXPECT_TRUE(WaitFor(session.X, [&] { return typedOnA() == 'a'; }));
+  const struct {
+    unsigned Group;
+    char Typed;
+  } groups[] = {{1, "ф"_a[0]}, {0, 'a'}};
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.Group);
+    ASSERT_TRUE(XkbLockGroup(session.X, XkbUseCoreKbd, g.Group));
+    XSync(session.X, False);
+    EXPECT_TRUE(WaitFor(session.X, [&] { return typedOnA() == static_cast<unsigned char>(g.Typed); }));
+    EXPECT_EQ(VkKeyScan(g.Typed), SHORT('A'));
+  }
+  DestroyWindow(main);
+}
+
 // Under a layout that types with AltGr (the German one: "@" on AltGr+Q), the right Alt held is
 // Ctrl+Alt for the key state, as on the platform: the key it is pressed with is no system key
 // and its character reaches the focus as a plain one. Where the right Alt is an Alt key (the US
