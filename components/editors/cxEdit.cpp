@@ -769,7 +769,9 @@ namespace orv {
 void StartEditFramework() {
   static const bool started = [] {
     // The units the editors build on start first, so that they end after the editors' own
-    // process-wide objects and the editor settings these hold.
+    // process-wide objects and the editor settings these hold (the default style controller
+    // asks its editors about their popups and mouse tracking as it goes).
+    InitializeControlsUnit();
     StartFormatsUnit();
     LoadEditMouseWheelCursor();
     GetDefaultEditStyleController();

@@ -87,6 +87,8 @@ void InitializeControlsUnit() {
   TControlsUnit& u = Unit();
   if (u.Started || u.Finalizing) return;
   u.Started = true;
+  // The popup unit watches the windows of this one: it starts first, so that it ends after.
+  StartPopupUnit();
   if (Screen) {
     for (const TCursorResource& c : kCursors) Screen->SetCursors(c.Id, LoadLibraryCursor(c));
     Screen->SetCursors(crcxHandPoint, LoadCursor(nullptr, IDC_HAND));

@@ -196,6 +196,10 @@ void InitializeControlsUnit();
 // running are a programming error: they are reported on the standard error stream and freed.
 void FinalizeControlsUnit();
 Boolean IsControlsUnitFinalizing();
+// Starts the unit of the open popups and their hooks once, without opening anything. It starts
+// before the control unit and the units built on it, so that it ends after them; at its end the
+// hooks are removed and no popup counts as open any more.
+void StartPopupUnit();
 // The two registered window messages of the unit (nothing sends them; other libraries may).
 UINT ControlsRegisteredMessage(Integer index);
 

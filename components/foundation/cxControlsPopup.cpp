@@ -31,7 +31,13 @@ using TLinkGuard = orv::TObjectLinkGuard;
 
 namespace {
 
+// Set when the unit has ended at program end: its hooks are removed, its list is gone and no
+// popup counts as open any more.
+Boolean gPopupUnitEnded = false;
+
 struct TPopupUnit {
+  // The unit's end.
+  ~TPopupUnit();
   // In opening order; the last one is the top popup.
   std::vector<TcxCustomPopupWindow*> OpenPopups;
   // Raised while a popup closes.
@@ -58,10 +64,12 @@ void RemovePopupHooksWhenIdle();
 class TActivationLock {
  public:
   TActivationLock() {
+    if (gPopupUnitEnded) return;
     TPopupUnit& unit = Popups();
     if (unit.ActivationLock++ == 0 && unit.OpenPopups.empty()) InstallPopupHooks();
   }
   ~TActivationLock() {
+    if (gPopupUnitEnded) return;
     --Popups().ActivationLock;
     RemovePopupHooksWhenIdle();
   }
@@ -622,16 +630,36 @@ void RemovePopupHooksWhenIdle() {
   RemoveThreadHook(unit.CallWndProcHook);
 }
 
+TPopupUnit::~TPopupUnit() {
+  // The windows that the units ending after this one destroy (a popup left open at program end
+  // keeps the hooks in place) reach nothing of it.
+  RemoveThreadHook(MouseHook);
+  RemoveThreadHook(GetMessageHook);
+  RemoveThreadHook(CallWndProcHook);
+  for (const auto& [window, previous] : Swallowing)
+    if (IsWindow(window) &&
+        reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC)) == &SwallowingWndProc)
+      SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  gPopupUnitEnded = true;
+}
+
 }  // namespace
+
+void orv::StartPopupUnit() {
+  if (!gPopupUnitEnded) Popups();
+}
 
 // ---- The drop-down window of the editors ------------------------------------------------------
 
 Boolean IsInOpenPopupList(TControl* control) {
+  if (gPopupUnitEnded) return false;
   const auto& list = Popups().OpenPopups;
   return control && std::find(list.begin(), list.end(), control) != list.end();
 }
 
 void AddToOpenPopupList(TcxCustomPopupWindow* popup) {
+  // A popup opens no more once the unit has ended.
+  if (gPopupUnitEnded) return;
   auto& list = Popups().OpenPopups;
   if (!popup || std::find(list.begin(), list.end(), popup) != list.end())
     throw EAssertionFailed("Assertion failure (cxContainer, line 999)");
@@ -640,6 +668,7 @@ void AddToOpenPopupList(TcxCustomPopupWindow* popup) {
 }
 
 void RemoveFromOpenPopupList(TcxCustomPopupWindow* popup) {
+  if (gPopupUnitEnded) return;
   auto& list = Popups().OpenPopups;
   auto it = std::find(list.begin(), list.end(), popup);
   if (it == list.end()) throw EAssertionFailed("Assertion failure (cxContainer, line 1009)");
@@ -647,16 +676,17 @@ void RemoveFromOpenPopupList(TcxCustomPopupWindow* popup) {
   RemovePopupHooksWhenIdle();
 }
 
-Boolean ArePopupHooksInstalled() { return Popups().MouseHook != nullptr; }
+Boolean ArePopupHooksInstalled() { return !gPopupUnitEnded && Popups().MouseHook != nullptr; }
 
-Integer GetOpenPopupCount() { return Integer(Popups().OpenPopups.size()); }
+Integer GetOpenPopupCount() { return gPopupUnitEnded ? 0 : Integer(Popups().OpenPopups.size()); }
 
 TcxCustomPopupWindow* GetOpenPopup(Integer index) {
+  if (gPopupUnitEnded) return nullptr;
   const auto& list = Popups().OpenPopups;
   return index >= 0 && index < Integer(list.size()) ? list[std::size_t(index)] : nullptr;
 }
 
-Boolean IsPopupClosing() { return Popups().ActivationLock > 0; }
+Boolean IsPopupClosing() { return !gPopupUnitEnded && Popups().ActivationLock > 0; }
 
 TcxCustomPopupWindow::TcxCustomPopupWindow(TControl* ownerControl) : FOwnerControl(ownerControl) {
   SetFormStyle(fsNormal);
@@ -691,8 +721,10 @@ void TcxCustomPopupWindow::BeforeDestruction() {
 
 TcxCustomPopupWindow::~TcxCustomPopupWindow() {
   // Nothing may stay listed once the object is gone (a popup freed without its teardown).
-  auto& list = Popups().OpenPopups;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (!gPopupUnitEnded) {
+    auto& list = Popups().OpenPopups;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
   InvalidateObjectLinks(this);
 }
 
@@ -799,7 +831,7 @@ Boolean TcxCustomPopupWindow::IsTopmost() {
 }
 
 void TcxCustomPopupWindow::Popup(TWinControl* focusedControl) {
-  if (IsVisible() || !IsOwnerControlVisible()) return;
+  if (gPopupUnitEnded || IsVisible() || !IsOwnerControlVisible()) return;
   InitPopupFont();
   CalculateSize();
   TPoint position;
@@ -988,7 +1020,7 @@ void TcxCustomPopupWindow::Deactivate() {
   if (FLockCount > 0) return;
   TLinkGuard self(this);
   TCustomForm::Deactivate();
-  if (!self.Alive()) return;
+  if (!self.Alive() || gPopupUnitEnded) return;
   auto& list = Popups().OpenPopups;
   for (Integer i = Integer(list.size()) - 1; i >= 0; --i) {
     if (i >= Integer(list.size())) continue;

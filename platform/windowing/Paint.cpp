@@ -18,9 +18,11 @@ struct TDcInfo {
   TRect DirtyBox;  // window coordinates of the top-level window that the DC may have touched
 };
 
+// Never destroyed: components freed by static destructors at exit still measure and draw in
+// their windows, whenever they started.
 std::unordered_map<HDC, TDcInfo>& Dcs() {
-  static std::unordered_map<HDC, TDcInfo> dcs;
-  return dcs;
+  static auto* dcs = new std::unordered_map<HDC, TDcInfo>;
+  return *dcs;
 }
 
 TRect ClientArea(const TWnd* w) { return {0, 0, w->Client.Width(), w->Client.Height()}; }

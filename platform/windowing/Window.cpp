@@ -93,9 +93,11 @@ HWND NewHandle() {
 
 }  // namespace
 
+// Never destroyed: components freed by static destructors at exit still make, measure and
+// destroy windows, whenever they started; windows a program leaves at exit stay reachable.
 TState& S() {
-  static TState state;
-  return state;
+  static auto* state = new TState;
+  return *state;
 }
 
 void EnsureInit() {

@@ -2,7 +2,11 @@
 // closed by keys and mouse with its close reasons, its size by rows, its place beside the editor,
 // incremental search while it is open; the popup editor's control moved into the popup and back;
 // the popup size setters.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <memory>
 #include <string>
@@ -2157,7 +2161,50 @@ TEST_F(DropDownEditTest, EscapeGivesBackTheItemBeforeTheOneTakenFromTheList) {
   EXPECT_EQ(c->GetItemIndexProperty(), 3);
 }
 
+// How a user opens a combo box's list.
+enum class TListOpening { ButtonClick, AltDown };
+
+// A program shows a combo box, the user opens its list, and the program ends with the list still
+// open and the form alive: the popup's teardown at exit runs after the popup windows' own state
+// has been taken down, or before it, in whatever order the program first touched them.
+[[noreturn]] void OpenAComboListAndExit(TListOpening opening) {
+  orv::test::ResetHeadlessDesktop();
+  TForm* form = orv::test::MakeHeadlessForm({100, 100, 400, 300}).release();
+  auto* combo = new TcxComboBox(form);
+  combo->SetParent(form);
+  combo->SetBounds(10, 10, 202, 21);
+  for (const char* item : {"Orel", "Tver", "Vologda"}) combo->GetProperties()->GetItems()->Add(item);
+  form->Show();
+  Application->ProcessMessages();
+  combo->SetFocus();
+  Application->ProcessMessages();
+  if (opening == TListOpening::ButtonClick) {
+    TRect editor{};
+    GetWindowRect(combo->GetHandle(), &editor);
+    orv::headless::Click(editor.Right - 6, editor.Top + editor.Height() / 2);
+  } else {
+    orv::headless::PressKey(VK_DOWN, false, false, true);
+  }
+  Application->ProcessMessages();
+  if (!combo->HasOpenPopup()) {
+    std::fputs("the list did not open\n", stderr);
+    std::_Exit(2);
+  }
+  std::exit(0);
+}
+
 }  // namespace
+
+// A program that ends while the user has a combo box's list open ends cleanly: no crash and no
+// memory used or freed after it was freed. The program is a fresh copy of this test binary, so
+// the order in which it first touches the window machinery is its own.
+TEST(DropDownEditAtExit, AProgramThatEndsWithTheListOpenEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (TListOpening opening : {TListOpening::ButtonClick, TListOpening::AltDown}) {
+    SCOPED_TRACE(opening == TListOpening::ButtonClick ? "opened by its button" : "opened by Alt+Down");
+    EXPECT_EXIT(OpenAComboListAndExit(opening), testing::ExitedWithCode(0), testing::Not(testing::HasSubstr("free")));
+  }
+}
 
 
 // A combo box with a mask of small letters keeps what the user typed through a character case
