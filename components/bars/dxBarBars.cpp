@@ -682,18 +682,30 @@ void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
   if (bar && bar->FMergeTarget != this)
     throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARSARENOTMERGED), {bar->FCaption, FCaption}));
   if (FMergedBars.empty()) return;
-  TdxBarManager* manager = GetBarManager();
+  // The program hears of each merged link's deletion (and of each bar shown again), and its
+  // handler may free this bar, or the manager and so every bar: the update is closed only on a
+  // manager that lives on (still this bar's), and a merged bar freed meanwhile has left this one
+  // by itself (its destruction unmerges it).
+  orv::TObjectLinkGuard self(this);
+  TdxBarManager* const manager = GetBarManager();
+  orv::TObjectLinkGuard managerAlive(manager);
+  const auto endUpdate = [&] {
+    if (managerAlive.Alive() && (self.Alive() ? GetBarManager() == manager : !manager->InDestruction()))
+      manager->EndUpdate();
+  };
   if (manager) manager->BeginUpdate();
   try {
     FItemLinks->Unmerge(bar);
   } catch (...) {
-    if (manager) manager->EndUpdate();
+    endUpdate();
     throw;
   }
-  if (manager) manager->EndUpdate();
+  endUpdate();
   const std::vector<TdxBar*> leaving = bar ? std::vector<TdxBar*>{bar} : FMergedBars;
   for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
+    if (!self.Alive()) return;
     TdxBar* merged = *it;
+    if (std::find(FMergedBars.begin(), FMergedBars.end(), merged) == FMergedBars.end()) continue;
     merged->FMergeTarget = nullptr;
     FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), merged), FMergedBars.end());
     if (restoreVisibility) merged->SetVisibleKeepingMDIBounds(merged->FVisibleBeforeMerge);

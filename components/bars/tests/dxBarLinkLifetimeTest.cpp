@@ -855,16 +855,19 @@ TEST_F(BarLinkLifetimeTest, AToolbarFreedAtRunTimeTellsTheDeletionOfEachOfItsLin
 // manager (or form) goes, the button or toolbar goes with it (the toolbar's buttons too), and the
 // program goes on (the form then closes without harm). Run in a copy of the test process with a
 // deadline, so that a manager that waits for the button or toolbar to leave fails the case
-// instead of hanging.
+// instead of hanging. The toolbar may hold another toolbar merged into it: that toolbar goes with
+// the manager too.
 TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFormGoesWithIt) {
   enum class TFreed { Button, Toolbar };
   enum class THandler { OnDestroy, OnItemLinkDelete, OnBarDelete };
   enum class TFrees { Manager, Form };
+  enum class TTies { Nothing, AnotherMergedIn };
   struct TCase {
     const char* Name;
     TFreed Freed;
     THandler Handler;
     TFrees Frees;
+    TTies Ties = TTies::Nothing;
   };
   const TCase cases[] = {
       {"button: OnDestroy frees the manager", TFreed::Button, THandler::OnDestroy, TFrees::Manager},
@@ -875,6 +878,12 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
       {"toolbar: OnItemLinkDelete frees the form", TFreed::Toolbar, THandler::OnItemLinkDelete, TFrees::Form},
       {"toolbar: OnBarDelete frees the manager", TFreed::Toolbar, THandler::OnBarDelete, TFrees::Manager},
       {"toolbar: OnBarDelete frees the form", TFreed::Toolbar, THandler::OnBarDelete, TFrees::Form},
+      {"toolbar with another merged in: OnItemLinkDelete frees the manager", TFreed::Toolbar,
+       THandler::OnItemLinkDelete, TFrees::Manager, TTies::AnotherMergedIn},
+      {"toolbar with another merged in: OnItemLinkDelete frees the form", TFreed::Toolbar, THandler::OnItemLinkDelete,
+       TFrees::Form, TTies::AnotherMergedIn},
+      {"toolbar with another merged in: OnBarDelete frees the manager", TFreed::Toolbar, THandler::OnBarDelete,
+       TFrees::Manager, TTies::AnotherMergedIn},
   };
   TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
   auto* button = NewTestButton(Manager, Form.get(), "Print");
@@ -889,6 +898,17 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
       TComponent* freed = c.Freed == TFreed::Button ? static_cast<TComponent*>(button) : side;
       orv::TObjectLinkGuard freedAlive(freed);
       orv::TObjectLinkGuard sideButtonAlive(side->GetLinks()->GetItem(0)->GetItem());
+      // What the freed toolbar is tied to: a toolbar merged into it.
+      TComponent* tied = nullptr;
+      switch (c.Ties) {
+        case TTies::Nothing: break;
+        case TTies::AnotherMergedIn:
+          side->Merge(bar);
+          tied = bar;
+          break;
+      }
+      Run();
+      orv::TObjectLinkGuard tiedAlive(tied);
       TForm* form = Form.get();
       Boolean done = false;
       // The manager or form is freed once, however often the handler is called.
@@ -913,6 +933,7 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
       if (managerAlive.Alive()) ::_exit(3);
       if (freedAlive.Alive()) ::_exit(4);
       if (sideButtonAlive.Alive()) ::_exit(6);
+      if (tiedAlive.Alive()) ::_exit(7);
       if (c.Frees == TFrees::Manager) {
         Run();
         form->Free();
