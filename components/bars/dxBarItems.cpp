@@ -1386,9 +1386,12 @@ void TCustomdxBarSubItem::SetDetachingBar(Integer value) {
   TdxBarManager* manager = GetBarManager();
   const Integer count = manager ? manager->GetBarCount() : 0;
   if (value < -1 || value >= count || count == 0) value = -1;
-  if (value == GetDetachingBar()) return;
+  // Compared by the bar, not its index: a bar already going has left the manager's bars (its
+  // index reads -1) and must still forget this sub item, which would be told later of its removal.
+  TdxBar* const bar = value >= 0 ? manager->GetBar(value) : nullptr;
+  if (bar == FDetachingBar) return;
   if (FDetachingBar) FDetachingBar->RemoveFreeNotification(this);
-  FDetachingBar = value >= 0 ? manager->GetBar(value) : nullptr;
+  FDetachingBar = bar;
   if (FDetachingBar) FDetachingBar->AddFreeNotification(this);
 }
 

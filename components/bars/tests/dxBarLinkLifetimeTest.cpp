@@ -855,13 +855,13 @@ TEST_F(BarLinkLifetimeTest, AToolbarFreedAtRunTimeTellsTheDeletionOfEachOfItsLin
 // manager (or form) goes, the button or toolbar goes with it (the toolbar's buttons too), and the
 // program goes on (the form then closes without harm). Run in a copy of the test process with a
 // deadline, so that a manager that waits for the button or toolbar to leave fails the case
-// instead of hanging. The toolbar may hold another toolbar merged into it: that toolbar goes with
-// the manager too.
+// instead of hanging. The toolbar may hold another toolbar merged into it, or be the bar a sub
+// item detaches into: that toolbar, or the sub item, goes with the manager too.
 TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFormGoesWithIt) {
   enum class TFreed { Button, Toolbar };
   enum class THandler { OnDestroy, OnItemLinkDelete, OnBarDelete };
   enum class TFrees { Manager, Form };
-  enum class TTies { Nothing, AnotherMergedIn };
+  enum class TTies { Nothing, AnotherMergedIn, SubItemDetachesIntoIt };
   struct TCase {
     const char* Name;
     TFreed Freed;
@@ -884,6 +884,12 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
        TFrees::Form, TTies::AnotherMergedIn},
       {"toolbar with another merged in: OnBarDelete frees the manager", TFreed::Toolbar, THandler::OnBarDelete,
        TFrees::Manager, TTies::AnotherMergedIn},
+      {"a sub item's detaching toolbar: OnBarDelete frees the manager", TFreed::Toolbar, THandler::OnBarDelete,
+       TFrees::Manager, TTies::SubItemDetachesIntoIt},
+      {"a sub item's detaching toolbar: OnBarDelete frees the form", TFreed::Toolbar, THandler::OnBarDelete,
+       TFrees::Form, TTies::SubItemDetachesIntoIt},
+      {"a sub item's detaching toolbar: OnItemLinkDelete frees the manager", TFreed::Toolbar,
+       THandler::OnItemLinkDelete, TFrees::Manager, TTies::SubItemDetachesIntoIt},
   };
   TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
   auto* button = NewTestButton(Manager, Form.get(), "Print");
@@ -898,7 +904,7 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
       TComponent* freed = c.Freed == TFreed::Button ? static_cast<TComponent*>(button) : side;
       orv::TObjectLinkGuard freedAlive(freed);
       orv::TObjectLinkGuard sideButtonAlive(side->GetLinks()->GetItem(0)->GetItem());
-      // What the freed toolbar is tied to: a toolbar merged into it.
+      // What the freed toolbar is tied to: a toolbar merged into it, or a sub item detaching into it.
       TComponent* tied = nullptr;
       switch (c.Ties) {
         case TTies::Nothing: break;
@@ -906,6 +912,14 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
           side->Merge(bar);
           tied = bar;
           break;
+        case TTies::SubItemDetachesIntoIt: {
+          auto* sub = NewSubItem("Sub");
+          sub->SetDetachingBar(side->GetIndex());
+          if (sub->GetDetachingBarObject() != side) ::_exit(8);
+          bar->GetLinks()->AddItem(sub);
+          tied = sub;
+          break;
+        }
       }
       Run();
       orv::TObjectLinkGuard tiedAlive(tied);
