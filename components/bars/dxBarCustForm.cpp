@@ -769,18 +769,18 @@ void TdxBarCustomizationForm::AddKeyTipNodes(TTreeNodes* nodes, TTreeNode* paren
 }
 
 void TdxBarCustomizationForm::BeforeDestruction() {
+  // The manager's events come back also when the manager is being destroyed: its end closes this
+  // form before it frees its bars, items and categories, whose changes must then reach no form.
   TdxBarManager* manager = GetBarManager();
-  if (tsCommands && !manager->InDestruction()) {
+  if (tsCommands) {
     manager->SetOnItemLinkAdd(TdxBarItemLinkEvent());
     manager->SetOnItemLinkChange(TdxBarItemLinkEvent());
     manager->SetOnItemLinkDelete(TdxBarItemLinkEvent());
     manager->GetGroupList()->SetOnComponentListChanged(FPrevGroupsChanged);
   }
-  if (!manager->InDestruction()) {
-    manager->GetBars()->SetOnChange(FPrevBarsChanged);
-    manager->GetItemList()->SetOnComponentListChanged(FPrevItemsChanged);
-    manager->GetCategories()->SetOnChange(FPrevCategoriesChanged);
-  }
+  manager->GetBars()->SetOnChange(FPrevBarsChanged);
+  manager->GetItemList()->SetOnComponentListChanged(FPrevItemsChanged);
+  manager->GetCategories()->SetOnChange(FPrevCategoriesChanged);
   if (FSelectedGroupItems) {
     orv::Free(FSelectedGroupItems);
     FSelectedGroupItems = nullptr;

@@ -683,6 +683,9 @@ TdxBarCustomCustomizationForm::~TdxBarCustomCustomizationForm() {
 }
 
 void TdxBarCustomCustomizationForm::BeforeDestruction() {
+  // A step of the form's own after a call into a program's handlers (which may free the manager,
+  // and so this form) sees the form gone.
+  InvalidateObjectLinks(this);
   if (gActiveForm == this) gActiveForm = nullptr;
   // The commands list outlives this part of the form while the form goes.
   if (TListBox* list = GetCommandsListBox(); list && FPrevCommandsListWndProc) list->SetWindowProc(FPrevCommandsListWndProc);

@@ -18,6 +18,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/drawing/GoldenImage.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/Backend.h"
@@ -703,6 +705,70 @@ TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeDeletedAndOnlyADesi
   EXPECT_EQ(list->GetItemIndex(), 2);
   EXPECT_FALSE(form->GetToolbarButton(2)->GetEnabled());
   orv::SetMessageBoxHandler(nullptr);
+}
+
+// The program frees the bar manager, or the form holding it, while the user customizes: by itself,
+// or from the manager's OnBarDelete or OnItemLinkDelete when the user deletes a toolbar of their
+// own with the Delete key in the toolbars list. The customization form closes with the manager,
+// and the bars, commands and categories the manager frees after it reach no closed form. Each
+// case runs in a copy of the test process, so that a crash fails it by name.
+TEST_F(BarCustomizationFormTest, TheManagerFreedWhileCustomizingClosesTheFormFirst) {
+  enum class TWhen { ByItself, OnBarDelete, OnItemLinkDelete };
+  enum class TFrees { Manager, Form };
+  const struct {
+    const char* Name;
+    TWhen When;
+    TFrees Frees;
+  } cases[] = {
+      {"the program frees the manager", TWhen::ByItself, TFrees::Manager},
+      {"the program frees the form", TWhen::ByItself, TFrees::Form},
+      {"a deleted toolbar's OnBarDelete frees the manager", TWhen::OnBarDelete, TFrees::Manager},
+      {"a deleted toolbar's OnBarDelete frees the form", TWhen::OnBarDelete, TFrees::Form},
+      {"a deleted toolbar's OnItemLinkDelete frees the manager", TWhen::OnItemLinkDelete, TFrees::Manager},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      orv::TObjectLinkGuard managerAlive(manager);
+      TdxBar* own = manager->AddToolbar(false);
+      own->SetCaption("Own");
+      own->GetLinks()->AddItem(manager->GetItemByName("bSave"));
+      TdxBarCustomizationForm* form = Open();
+      if (!form) ::_exit(3);
+      Boolean done = false;
+      const auto freeIt = [&] {
+        if (done) return;
+        done = true;
+        if (c.Frees == TFrees::Manager) manager->Free();
+        else Form.release()->Free();
+      };
+      const auto onBarDelete = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+      const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+      switch (c.When) {
+        case TWhen::ByItself: freeIt(); break;
+        case TWhen::OnBarDelete: manager->SetOnBarDelete(TdxBarEvent::Callable(onBarDelete)); break;
+        case TWhen::OnItemLinkDelete:
+          manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
+          break;
+      }
+      if (!done) {
+        orv::SetMessageBoxHandler([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+        TListBox* list = form->GetBarsListBox();
+        const TPoint row = ScreenCenter(list, list->ItemRect(list->GetItems()->IndexOf("Own")));
+        orv::headless::Click(row.X, row.Y);
+        orv::headless::ProcessMessages();
+        orv::headless::PressKey(VK_DELETE);
+        orv::headless::ProcessMessages();
+      }
+      if (!done) ::_exit(4);
+      if (managerAlive.Alive()) ::_exit(5);
+      if (GetActiveCustomizationForm()) ::_exit(6);
+      orv::headless::ProcessMessages();
+      Form.reset();
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
 }
 
 TEST_F(BarCustomizationFormTest, TheListsFollowBarsAndCommandsChangedFromOutside) {
