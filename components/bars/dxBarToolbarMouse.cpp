@@ -1466,13 +1466,16 @@ Boolean TdxBarControl::TrackCaptionButtonPress(const TPoint& screenPoint) {
   if (pressed >= 0) {
     ClickCaptionButton(pressed);
   } else if (FBar) {
-    // Hiding the bar frees this window: the bar and its manager are taken first.
+    // Hiding the bar frees this window: the bar and its manager are taken first. The program's
+    // OnBarVisibleChange may free the bar, or the manager (and so the bar): the manager hears of
+    // the change while it lives, and of the close while the bar does.
     TdxBar* bar = FBar;
     TdxBarManager* manager = bar->GetBarManager();
+    orv::TObjectLinkGuard barAlive(bar), managerAlive(manager);
     bar->SetVisible(false);
-    if (manager) {
+    if (manager && managerAlive.Alive()) {
       manager->DesignerModified();
-      manager->DoBarClose(bar);
+      if (barAlive.Alive() && managerAlive.Alive()) manager->DoBarClose(bar);
     }
   }
   return true;

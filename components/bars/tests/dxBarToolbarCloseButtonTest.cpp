@@ -1,6 +1,7 @@
 // A floating toolbar's close button keeps the mouse from its press to its release: it looks
 // pressed while the pointer is over it and not while the pointer is elsewhere on the toolbar,
-// and only a release over it hides the bar and fires the manager's OnBarClose.
+// and only a release over it hides the bar and fires the manager's OnBarClose, unless the
+// program's OnBarVisibleChange freed the bar, its manager or the form meanwhile.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -146,5 +149,55 @@ TEST_F(ToolbarCloseButtonTest, AReleaseOverTheButtonClosesTheBarInEveryLook) {
     EXPECT_EQ(Tools->GetControl(), nullptr);
     EXPECT_EQ(Closed, std::vector<TdxBar*>{Tools});
     EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// The user closes the floating toolbar with its close button, and the program's OnBarVisibleChange
+// frees the bar manager, the form holding it, or the toolbar itself: that goes, OnBarClose is not
+// told of a toolbar that is gone, and the program goes on. Each case runs in a copy of the test
+// process, so that a crash fails it by name.
+TEST_F(ToolbarCloseButtonTest, AToolbarClosedWhileItsVisibleChangeFreesItOrItsManagerGoesCleanly) {
+  enum class TFrees { Manager, Form, Toolbar };
+  const struct {
+    const char* Name;
+    TFrees Frees;
+  } cases[] = {{"the manager", TFrees::Manager}, {"the form", TFrees::Form}, {"the toolbar", TFrees::Toolbar}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(Tools);
+      Boolean done = false;
+      const auto onVisibleChange = [&](TdxBarManager*, TdxBar*) {
+        if (done) return;
+        done = true;
+        switch (c.Frees) {
+          case TFrees::Manager: manager->Free(); break;
+          case TFrees::Form: Form.release()->Free(); break;
+          case TFrees::Toolbar: Tools->Free(); break;
+        }
+      };
+      manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onVisibleChange));
+      // Press the close button and let go over it while it holds the mouse.
+      const HWND window = Window()->GetHandle();
+      orv::headless::SetIdleHandler([window] {
+        if (GetCapture() != window) return false;
+        orv::headless::MouseUp();
+        return true;
+      });
+      const TPoint at = OnClose();
+      orv::headless::MouseMove(at.X, at.Y);
+      Run();
+      orv::headless::MouseDown();
+      Run();
+      orv::headless::SetIdleHandler(nullptr);
+      if (!done) ::_exit(3);
+      if (toolbarAlive.Alive()) ::_exit(4);
+      if (managerAlive.Alive() != (c.Frees == TFrees::Toolbar)) ::_exit(5);
+      if (!Closed.empty()) ::_exit(6);
+      Run();
+      Form.reset();
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
   }
 }
