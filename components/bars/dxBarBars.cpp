@@ -403,7 +403,12 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle value) {
   // The window takes the new side before the event tells of it (a site setting the side for its
   // bar moves the window itself, and tells once it has).
   if (manager && !FChangingDockingStyle) UpdateBarControls(manager);
-  if (manager && !FChangingDockingStyle) manager->DoBarDockingStyleChange(this);
+  if (manager && !FChangingDockingStyle) {
+    // The program's handler may free this bar (or its manager, and so the bar).
+    orv::TObjectLinkGuard self(this);
+    manager->DoBarDockingStyleChange(this);
+    if (!self.Alive()) return;
+  }
   ReportChange();
 }
 

@@ -157,7 +157,12 @@ void TdxBar::SetDockControl(TdxBarDockControl* value) {
   // The window moves into the new site (or back to the form edge of its side), then the event
   // tells of it.
   if (manager) UpdateBarControls(manager);
-  if (manager && !FChangingDockingStyle) manager->DoBarDockingStyleChange(this);
+  if (manager && !FChangingDockingStyle) {
+    // The program's handler may free this bar (or its manager, and so the bar).
+    orv::TObjectLinkGuard self(this);
+    manager->DoBarDockingStyleChange(this);
+    if (!self.Alive()) return;
+  }
   ReportChange();
 }
 

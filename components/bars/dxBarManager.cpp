@@ -1274,8 +1274,10 @@ void TdxBarManager::RemoveRestoringBar(TdxBar* bar) {
 
 void TdxBarManager::DoBarDockingStyleChange(TdxBar* bar) {
   if (FApplyingLoadedValues) return;
+  // The program's handler may free the bar (or this manager, and so the bar).
+  orv::TObjectLinkGuard barAlive(bar);
   if (FOnBarDockingStyleChange) FOnBarDockingStyleChange(this, bar);
-  bar->SetChanged(true);
+  if (barAlive.Alive()) bar->SetChanged(true);
 }
 void TdxBarManager::DoItemLinkChange(TdxBarItemLink* link) {
   if (!IsLoading() && FOnItemLinkChange) FOnItemLinkChange(this, link);

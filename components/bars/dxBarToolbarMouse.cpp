@@ -392,17 +392,25 @@ void TdxBarControl::MoveToDock(TdxBarDockingStyle style, TdxDockControl* site, c
     FInsertAtPoint = true;
     FInsertPoint = point;
   }
+  // The program's handler told of the new side may free the bar (and so this window) or its
+  // manager: the move goes no further then.
+  orv::TObjectLinkGuard alive(this);
   try {
     // The bar changes its site too, not only its side: a toolbar leaving a user site for the
     // form's edge of the same side must not stay where it was.
     FBar->DockTo(style, site);
+    if (!alive.Alive()) return;
+    if (!FBar) {
+      FInsertAtPoint = false;
+      return;
+    }
     // The bar may already have held that place while its window stood elsewhere.
     if (FDockingStyle != style)
       SetDockingStyle(style);
     else if (style != dsNone && GetDockControl() != FBar->GetRealDockControl())
       UpdatePlacement();
   } catch (...) {
-    FInsertAtPoint = false;
+    if (alive.Alive()) FInsertAtPoint = false;
     throw;
   }
   FInsertAtPoint = false;

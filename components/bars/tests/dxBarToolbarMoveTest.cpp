@@ -17,8 +17,10 @@
 #include "components/bars/dxBarQuickCust.h"
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/drawing/GoldenImage.h"
 #include "platform/drawing/Surface.h"
 #include "platform/windowing/Backend.h"
@@ -643,5 +645,63 @@ TEST_F(ToolbarMoveTest, AFloatingToolbarFreedOrHiddenWhileItsSideIsDraggedEndsTh
     other->Free();
     if (!freed) bar->Free();
     Run();
+  }
+}
+
+// The user drags a docked toolbar off its dock by the grip, and the program's
+// OnBarDockingStyleChange frees the bar manager, the form holding it, or the toolbar: that goes,
+// the drag ends with the mouse free, and the program goes on. Each case runs in a copy of the
+// test process, so that a crash fails it by name.
+TEST_F(ToolbarMoveTest, AToolbarDraggedOffItsDockWhileItsDockingHandlerFreesItOrItsManagerGoesCleanly) {
+  enum class TFrees { Manager, Form, Toolbar };
+  const struct {
+    const char* Name;
+    TFrees Frees;
+  } cases[] = {{"the manager", TFrees::Manager}, {"the form", TFrees::Form}, {"the toolbar", TFrees::Toolbar}};
+  TdxBar* bar = AddToolbar("A", dsTop, 3);
+  TdxBar* other = AddToolbar("B", dsBottom, 2);
+  Show();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      orv::TObjectLinkGuard managerAlive(manager), barAlive(bar);
+      Boolean done = false;
+      const auto onDockingStyleChange = [&](TdxBarManager*, TdxBar*) {
+        if (done) return;
+        done = true;
+        switch (c.Frees) {
+          case TFrees::Manager: manager->Free(); break;
+          case TFrees::Form: Form.release()->Free(); break;
+          case TFrees::Toolbar: bar->Free(); break;
+        }
+      };
+      manager->SetOnBarDockingStyleChange(TdxBarEvent::Callable(onDockingStyleChange));
+      const TPoint grip = GripPoint(WindowOf(bar));
+      const TPoint middle{grip.X + 60, grip.Y + 140};
+      std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(grip.X + 5, grip.Y + 40); },
+                                              [&] { orv::headless::MouseMove(middle.X, middle.Y); },
+                                              [] { orv::headless::MouseUp(); }};
+      PressAndRunLoopSteps(grip, steps);
+      // The user lets go after the drag ended.
+      for (; !steps.empty(); steps.pop_front()) steps.front()();
+      Run();
+      if (!done) ::_exit(3);
+      if (barAlive.Alive()) ::_exit(4);
+      if (managerAlive.Alive() != (c.Frees == TFrees::Toolbar)) ::_exit(5);
+      if (GetCapture()) ::_exit(6);
+      if (managerAlive.Alive()) {
+        // The other toolbar still works.
+        Clicks.Log.clear();
+        const TPoint button = Centre(other->GetLinks()->GetItem(1)->GetControl()->GetItemRect());
+        const TPoint at = ClientToScreenPoint(WindowOf(other), button.X, button.Y);
+        orv::headless::MouseMove(at.X, at.Y);
+        orv::headless::Click(at.X, at.Y);
+        Run();
+        if (Clicks.Log != std::vector<AnsiString>{"B2"}) ::_exit(7);
+      }
+      Form.reset();
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
   }
 }
