@@ -235,7 +235,10 @@ bool KeyMessage(const TInputEvent& ev, MSG& m) {
   int scan = ev.ScanCode ? ev.ScanCode : ScanOf(vk);
   LPARAM data = 1 | (LPARAM(scan & 0xFF) << 16);
   if (ev.Extended) data |= KF_EXTENDED_BIT;
-  if (sys && (alt || vk == VK_MENU) && s.Focus) data |= KF_ALTDOWN_BIT;
+  // The Alt bit says Alt is held, whichever message the key makes: with Ctrl also held (AltGr is
+  // Ctrl+Alt) the key is no system key, yet Ctrl+Alt shortcuts read the bit. Releasing Alt carries
+  // it only as the system key of an Alt pressed alone.
+  if ((vk == VK_MENU && !down ? sys : alt) && s.Focus) data |= KF_ALTDOWN_BIT;
   if (!down || IsDown(s.KeyState[vk])) data |= KF_PREVIOUS_BIT;
   if (!down) data |= KF_UP_BIT;
   m.lParam = LPARAM(std::int32_t(std::uint32_t(data)));

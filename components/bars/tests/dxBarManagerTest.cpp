@@ -815,6 +815,32 @@ TEST_F(BarManagerTest, BarWindowsDecideWhetherTheirBarsAreSearched) {
   EXPECT_EQ(Counter.Clicks, 2);
 }
 
+// A right Alt that the layout makes AltGr reaches the program as Ctrl and Alt together (the desktop
+// holds the left Ctrl down with it): a letter typed with it is no Ctrl shortcut (Polish AltGr+C
+// types a letter, it does not copy), while a Ctrl+Alt shortcut on that letter answers it.
+TEST_F(BarManagerTest, AltGrWithALetterRunsItsCtrlAltShortcutNotItsCtrlOne) {
+  TdxBarButton* special = AddButton("Special", ShortCut('S', false, true, true));
+  MainMenu->GetLinks()->AddItem(special);
+  ShowAndFocus();
+  const struct {
+    int Key;
+    TObject* Clicked;
+  } cases[] = {{'C', nullptr}, {'S', special}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(char(c.Key));
+    Counter.Clicks = 0;
+    Counter.LastSender = nullptr;
+    orv::headless::KeyDown(VK_CONTROL);
+    orv::headless::KeyDown(VK_MENU, true);
+    orv::headless::PressKey(c.Key);
+    orv::headless::KeyUp(VK_MENU, true);
+    orv::headless::KeyUp(VK_CONTROL);
+    Run();
+    EXPECT_EQ(Counter.Clicks, c.Clicked ? 1 : 0);
+    EXPECT_EQ(Counter.LastSender, c.Clicked);
+  }
+}
+
 TEST_F(BarManagerTest, ManagersOfOneFormShareShortcutsAndActivation) {
   auto* box = new TGroupBox(Form.get());
   box->SetParent(Form.get());
