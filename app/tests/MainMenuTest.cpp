@@ -16,6 +16,7 @@
 #include "components/pagecontrol/cxPC.h"
 #include "platform/controls/Dialogs.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/KeyboardLayouts.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -184,6 +185,28 @@ TEST_F(MainMenu, F10EntersTheMenuAndExitEndsTheProgram) {
   Press(VK_UP);
   Press(VK_RETURN);
   EXPECT_TRUE(Application->GetTerminated());
+}
+
+// Under the Russian layout, where the desktop sends each key's character after the key: F10 from
+// the town box, then the key of "в", which the menu takes; the box keeps its text and its list
+// stays closed.
+TEST_F(MainMenu, AKeyTheMenuTakesAfterF10TypesNothingIntoTheTownBox) {
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Russian);
+  ClickAt(FMain->cxComboBox2->ClientToScreen(Point(8, FMain->cxComboBox2->GetHeight() / 2)));
+  orv::headless::PressKey(VK_HOME);
+  orv::headless::PressKey(VK_END, true);
+  orv::test::TypeTextCharsFollowingKeys("Омск"_a);
+  Run();
+  ASSERT_EQ(FMain->cxComboBox2->GetText(), "Омск"_a);
+  Press(VK_F10);
+  ASSERT_TRUE(Bar()->IsActive());
+  orv::test::TypeTextCharsFollowingKeys("в"_a);
+  Run();
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Bar()->IsActive());
+  EXPECT_EQ(FMain->cxComboBox2->GetText(), "Омск"_a);
+  EXPECT_FALSE(FMain->cxComboBox2->HasOpenPopup());
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ void Reset(DWORD clock) {
   s.Posted.clear();
   s.QuitPending = false;
   s.Input.clear();
+  s.FollowingChars = TState::TFollowingChars::Typed;
   s.NeedPaint.clear();
   s.FrameOpen = s.FrameStarted = false;
   Headless().Frame = 0;

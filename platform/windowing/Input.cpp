@@ -319,6 +319,16 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
       if (mouse && ev.Kind == TInputKind::MouseMove) UpdateMouseLeave(nullptr, HTNOWHERE);
       continue;
     }
+    if (ev.Kind == TInputKind::Char && s.FollowingChars != TState::TFollowingChars::Typed &&
+        s.FollowingChars != TState::TFollowingChars::Translated) {
+      // The key these characters follow was not translated: by the time the next message is
+      // taken, it never will be. Before that (only looked at) they are not there yet.
+      if (s.FollowingChars == TState::TFollowingChars::Awaiting &&
+          (!remove || !MatchFilter(filter, first, last, m)))
+        return false;
+      s.Input.pop_front();
+      continue;
+    }
     if (!MatchFilter(filter, first, last, m)) return false;
     TWnd* target = FromHandle(m.hwnd);
     // A disabled top-level window (the owner of a modal window) takes no mouse input. The thread's
@@ -368,6 +378,9 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
     if (discard) {
       // A discarded key leaves the key state as it was; a discarded button still counts.
       if (!s.Input.empty()) s.Input.pop_front();
+      if (!mouse)
+        s.FollowingChars = ev.Kind == TInputKind::KeyDown && ev.CharFollows ? TState::TFollowingChars::Dropped
+                                                                             : TState::TFollowingChars::Typed;
       if (mouse && ev.Kind != TInputKind::MouseMove && ev.Kind <= TInputKind::MouseUp)
         SetKey(s.KeyState, ButtonKey(ev.Button), ev.Kind == TInputKind::MouseDown, false);
       if (s.Posted.size() > posted) return false;
@@ -385,6 +398,8 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
           s.AltAlone = vk == VK_MENU ? (IsDown(s.KeyState[VK_MENU]) ? s.AltAlone : true) : false;
         SetKey(s.KeyState, vk, ev.Kind == TInputKind::KeyDown, true);
         if (vk != ev.VirtualKey) SetKey(s.KeyState, ev.VirtualKey, ev.Kind == TInputKind::KeyDown, true);
+        s.FollowingChars = ev.Kind == TInputKind::KeyDown && ev.CharFollows ? TState::TFollowingChars::Awaiting
+                                                                            : TState::TFollowingChars::Typed;
       }
       msg = m;
       return true;

@@ -454,7 +454,13 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  if (msg->lPrivate & 0x10000) return FALSE;  // the desktop sends the character itself
+  if (msg->lPrivate & 0x10000) {
+    // The desktop sends the character itself, after the key: it is typed now that the key is
+    // translated.
+    if (S().FollowingChars == TState::TFollowingChars::Awaiting)
+      S().FollowingChars = TState::TFollowingChars::Translated;
+    return FALSE;
+  }
   WORD ch = 0;
   if (msg->lPrivate & 0xFFFF) {
     ch = WORD((msg->lPrivate - 1) & 0xFF);

@@ -193,6 +193,12 @@ struct TState {
   BYTE KeyState[256] = {};
   BYTE AsyncKeyState[256] = {};
   bool AltAlone = false;  // Alt went down and no other key since
+  // The characters a desktop sends after a key of its own (TInputEvent::CharFollows) belong to
+  // that key: they are typed only when the key was translated (TranslateMessage), as the platform
+  // makes characters; a key a hook, a menu loop or an accelerator took makes none. Until the next
+  // key event.
+  enum class TFollowingChars { Typed, Awaiting, Translated, Dropped };
+  TFollowingChars FollowingChars = TFollowingChars::Typed;
   POINT CursorPos;
   HCURSOR Cursor = nullptr;
   int CursorCount = 0;

@@ -14,6 +14,7 @@
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/controls/tests/support/KeyboardLayouts.h"
 #include "platform/controls/Graphics.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -230,6 +231,65 @@ TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterTheActiveLayoutTypes
     orv::headless::PressKey(c.CommandKey);
     Run();
     EXPECT_EQ(Log.Clicks, std::vector<std::string>{std::string(orv::Utf8ToAnsi(c.Runs))});
+  }
+  orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
+}
+
+// The keys that choose in the main menu entered from an edit (by F10 or by Alt alone) type
+// nothing into it where the desktop sends their characters after them; the command runs and the
+// edit has the focus again.
+TEST_F(BarAcceleratorSearchTest, KeysTheMainMenuTakesTypeNothingIntoTheFocusedEdit) {
+  Manager->BeginUpdate();
+  TdxBar* bar = Manager->AddToolbar(true);
+  const struct {
+    const char* Menu;
+    const char* Command;
+  } menus[] = {{"&Файл", "&Выход"}, {"&Action", "&Run"}};
+  for (const auto& m : menus) {
+    auto* menu = new TdxBarSubItem(Form.get());
+    menu->SetParentComponent(Manager);
+    menu->SetCaption(orv::Utf8ToAnsi(m.Menu));
+    menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(m.Command)));
+    bar->GetLinks()->AddItem(menu);
+  }
+  bar->SetVisible(true);
+  Manager->EndUpdate();
+  auto* edit = new TEdit(Form.get());
+  edit->SetParent(Form.get());
+  edit->SetBounds(10, 100, 200, 21);
+  Show();
+  struct TCase {
+    const char* Name;
+    bool F10;
+    orv::TKeyboardLayout Layout;
+    const char* Typed;  // UTF-8
+    const char* Runs;
+  };
+  const TCase cases[] = {{"F10, Latin", true, orv::TKeyboardLayout::Latin, "ar", "&Run"},
+                         {"Alt alone, Latin", false, orv::TKeyboardLayout::Latin, "ar", "&Run"},
+                         {"F10, Russian", true, orv::TKeyboardLayout::Russian, "фв", "&Выход"},
+                         {"Alt alone, Russian", false, orv::TKeyboardLayout::Russian, "фв", "&Выход"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    orv::headless::SetKeyboardLayout(c.Layout);
+    Log.Clicks.clear();
+    edit->SetText("");
+    edit->SetFocus();
+    Run();
+    if (c.F10) {
+      orv::headless::PressKey(VK_F10);
+    } else {
+      orv::headless::KeyDown(VK_MENU);
+      orv::headless::KeyUp(VK_MENU);
+    }
+    Run();
+    for (char ch : orv::Utf8ToAnsi(c.Typed)) {
+      orv::test::TypeTextCharsFollowingKeys(AnsiString(1, ch));
+      Run();
+    }
+    EXPECT_EQ(Log.Clicks, std::vector<std::string>{std::string(orv::Utf8ToAnsi(c.Runs))});
+    EXPECT_EQ(edit->GetText(), "");
+    EXPECT_TRUE(edit->Focused());
   }
   orv::headless::SetKeyboardLayout(orv::TKeyboardLayout::Unknown);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/UserControls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
@@ -84,6 +85,44 @@ TEST_F(StdCtrlsTest, EditTypingSelectionAndUndo) {
   Press(VK_HOME);
   Press(VK_RIGHT, true, true);
   EXPECT_EQ(edit->GetSelText(), "one ");
+}
+
+// Where the desktop sends a key's character as an event of its own after the key, the edit types
+// it; a key that an open context menu takes (its item's accelerator) types nothing, as the key is
+// never translated into a character.
+TEST_F(StdCtrlsTest, AKeyAContextMenuTakesTypesNothingIntoTheEdit) {
+  TEdit* edit = Add<TEdit>(10, 10, 200, 21);
+  auto* menu = new TPopupMenu(Form.get());
+  std::vector<std::string> chosen;
+  auto clicked = [&](TObject* sender) { chosen.push_back(static_cast<TMenuItem*>(sender)->GetCaption()); };
+  for (const char* caption : {"&One", "&Two"}) {
+    auto* item = new TMenuItem(Form.get());
+    item->SetCaption(caption);
+    item->SetOnClick(TNotifyEvent::Callable(clicked));
+    menu->GetItems()->Add(item);
+  }
+  edit->SetPopupMenu(menu);
+  Show();
+  ASSERT_TRUE(edit->Focused());
+  orv::test::TypeTextCharsFollowingKeys("aB");
+  Run();
+  EXPECT_EQ(edit->GetText(), "aB");
+  int step = 0;
+  orv::headless::SetIdleHandler([&] {
+    if (step++ > 0) return false;
+    EXPECT_NE(FindWindow(kPopupMenuClassName, nullptr), nullptr);
+    orv::test::TypeTextCharsFollowingKeys("t");
+    return true;
+  });
+  orv::headless::PressKey(VK_F10, true);
+  Run();
+  orv::headless::SetIdleHandler(nullptr);
+  EXPECT_EQ(chosen, std::vector<std::string>{"&Two"});
+  EXPECT_EQ(FindWindow(kPopupMenuClassName, nullptr), nullptr);
+  EXPECT_EQ(edit->GetText(), "aB");
+  orv::test::TypeTextCharsFollowingKeys("c");
+  Run();
+  EXPECT_EQ(edit->GetText(), "aBc");
 }
 
 // An edit's case holds for every text it takes: typed, set by the program, or kept across a

@@ -3,7 +3,10 @@
 // Windows-1251 has no form for, so they type nothing, as do the German umlauts and "ß".
 #pragma once
 
+#include "platform/runtime/AnsiString.h"
 #include "platform/windowing/Backend.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
 
 namespace orv::test {
 
@@ -22,6 +25,29 @@ inline const TKeyboardMap& GermanLayout() {
   static const char* const kShifted[4] = {"°!\"§$%&/()=?ˋ", "QWERTZUIOPÜ*'", "ASDFGHJKLÖÄ", ">YXCVBNM;:_"};
   static const TKeyboardMap kMap = KeyboardMapOfRows(kPlain, kShifted);
   return kMap;
+}
+
+// Text as a desktop that types it itself hands it over (Windows-1251): for each character its key,
+// marked as having its character follow, the character as an event of its own, then the key's
+// release; Shift held around the key where the layout types the character with it.
+inline void TypeTextCharsFollowingKeys(const AnsiString& text) {
+  for (char ch : text) {
+    const SHORT scan = VkKeyScan(ch);
+    const bool shift = scan != -1 && (scan & 0x100);
+    const int vk = scan == -1 ? VK_PACKET : (scan & 0xFF);
+    if (shift) headless::KeyDown(VK_SHIFT);
+    TInputEvent down;
+    down.Kind = TInputKind::KeyDown;
+    down.VirtualKey = vk;
+    down.CharFollows = true;
+    PostInputEvent(down);
+    TInputEvent typed;
+    typed.Kind = TInputKind::Char;
+    typed.Char = ch;
+    PostInputEvent(typed);
+    headless::KeyUp(vk);
+    if (shift) headless::KeyUp(VK_SHIFT);
+  }
 }
 
 }  // namespace orv::test
