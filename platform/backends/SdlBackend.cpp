@@ -18,8 +18,9 @@ namespace orv {
 
 namespace {
 
-// Desktop scan codes to virtual keys: the key's place decides, as the platform's virtual keys
-// do (the key that types "Ф" in a Russian layout is 'A').
+// Desktop scan codes to virtual keys by the key's place in the US layout (the key that types "Ф"
+// in a Russian layout is 'A'); the keys of the main block are then named as the active layout
+// names them (TKeyboardMap::KeyOfPlace).
 int VirtualKeyOf(SDL_Scancode sc, bool& extended) {
   extended = false;
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return 'A' + (sc - SDL_SCANCODE_A);
@@ -161,6 +162,8 @@ struct TSdlBackend::TImpl {
   bool DropKeysText = false;
   // The right Alt key went down as AltGr: the left Ctrl was pressed with it, as the platform does.
   bool AltGrHeld = false;
+  // The virtual key each key of the main block was last pressed as, by SDL's scan code.
+  unsigned char KeyOfScan[SDL_NUM_SCANCODES] = {};
   // The X server's keyboard, read directly (null until a window names the display); elsewhere
   // SDL's key map, built anew when SDL says it changed.
   std::unique_ptr<x11::TKeyboardReader> Keyboard;
@@ -182,7 +185,7 @@ struct TSdlBackend::TImpl {
   // capital of a letter, else what the US layout types there if the key types as in it unshifted.
   const TKeyboardMap& SdlKeyboardMap() {
     if (SdlMap) return *SdlMap;
-    SdlMap.emplace();
+    TKeyboardMap byPlace;
     const TKeyboardMap& us = UsKeyboardMap();
     for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_NONUSBACKSLASH; ++sc) {
       bool extended = false;
@@ -192,12 +195,19 @@ struct TSdlBackend::TImpl {
       if (sym <= 0x20 || sym == 0x7F || sym > 0x10FFFF || (sym & SDLK_SCANCODE_MASK)) continue;
       const int plain = UnicodeToCp1251(char32_t(sym));
       if (plain <= 0) continue;
-      auto& chars = SdlMap->Chars[vk];
+      auto& chars = byPlace.Chars[vk];
       chars[0] = static_cast<unsigned char>(plain);
       const auto upper = static_cast<unsigned char>(AnsiUpperCase(AnsiString(1, char(plain)))[0]);
       chars[1] = upper != chars[0] ? upper : us.Chars[vk][0] == chars[0] ? us.Chars[vk][1] : 0;
     }
+    SdlMap = KeyboardMapOfPlaces(byPlace);
     return *SdlMap;
+  }
+
+  // What the keys type in the active layout and the virtual keys it gives them.
+  const TKeyboardMap* LayoutMap() {
+    if (x11::TKeyboardReader* x = X11Keyboard()) return x->Map();
+    return &SdlKeyboardMap();
   }
 
   // Whether the right Alt key is AltGr in the active layout.
@@ -387,6 +397,19 @@ struct TSdlBackend::TImpl {
         int vk = VirtualKeyOf(e.key.keysym.scancode, extended);
         if (!vk) break;
         ev.Kind = e.type == SDL_KEYDOWN ? TInputKind::KeyDown : TInputKind::KeyUp;
+        // A key of the main block has the virtual key the active layout gives it (the key that
+        // types "z" is 'Z' in any Latin layout); its release the one its press had, whatever the
+        // layout became meanwhile. The scan code stays the place's.
+        if (IsKeyboardPlace(vk)) {
+          const int place = vk;
+          unsigned char& given = KeyOfScan[e.key.keysym.scancode];
+          if (ev.Kind == TInputKind::KeyDown) {
+            const TKeyboardMap* map = LayoutMap();
+            given = map && map->KeyOfPlace[place] ? map->KeyOfPlace[place] : static_cast<unsigned char>(place);
+          }
+          if (given) vk = given;
+          if (vk != place) ev.ScanCode = int(MapVirtualKey(UINT(place), MAPVK_VK_TO_VSC));
+        }
         // AltGr held is Ctrl+Alt for the key state, as on the platform, so that the keys it
         // types with are no system keys and their characters plain ones.
         const bool rightAlt = e.key.keysym.scancode == SDL_SCANCODE_RALT;
@@ -595,10 +618,7 @@ void TSdlBackend::WindowChanged(HWND window, unsigned what) {
 
 void TSdlBackend::WindowDestroyed(HWND window) { FImpl->Destroy(window); }
 
-const TKeyboardMap* TSdlBackend::KeyboardMap() {
-  if (x11::TKeyboardReader* x = FImpl->X11Keyboard()) return x->Map();
-  return &FImpl->SdlKeyboardMap();
-}
+const TKeyboardMap* TSdlBackend::KeyboardMap() { return FImpl->LayoutMap(); }
 
 void TSdlBackend::WaitShown(HWND window, int timeoutMs) {
   // Showing maps the window; the desktop exposes it a moment later, and only pixels put on it

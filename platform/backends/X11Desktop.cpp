@@ -330,13 +330,14 @@ struct TKeyboardReader::TImpl {
     Hear();
     if (!Fetch()) return false;
     if (MapGroup == Group) return true;
-    Map = TKeyboardMap{};
+    TKeyboardMap byPlace;
     for (const auto& place : kPlaces) {
       KeySym plain = NoSymbol, shifted = NoSymbol;
       Symbols(place.Name, plain, shifted);
-      Map.Chars[place.Vk][0] = KeysymAnsi(plain);
-      Map.Chars[place.Vk][1] = KeysymAnsi(shifted);
+      byPlace.Chars[place.Vk][0] = KeysymAnsi(plain);
+      byPlace.Chars[place.Vk][1] = KeysymAnsi(shifted);
     }
+    Map = KeyboardMapOfPlaces(byPlace);
     KeySym ralt = NoSymbol, unused = NoSymbol;
     Symbols("RALT", ralt, unused);
     AltGr = ralt == XK_ISO_Level3_Shift || ralt == XK_Mode_switch;

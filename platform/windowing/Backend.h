@@ -62,12 +62,20 @@ enum : unsigned {
   wcRegion = 256
 };
 
-// What a keyboard layout types on the keys whose virtual key stands for a place on the keyboard
-// (the letters, the digits and the punctuation keys of the main block, VK_OEM_*): by virtual key,
-// the Windows-1251 character without Shift and with it, 0 where the key types none (a dead key)
-// or one Windows-1251 has no form for.
+// What a keyboard layout types on the keys of the main block (the letters, the digits and the
+// punctuation keys, VK_OEM_*), and which virtual key it gives each of them. As on the platform, a
+// key that types a Latin letter without Shift has that letter's virtual key wherever it lies (the
+// German layout's key that types "z" is 'Z', the French one's key that types "a" is 'A'); any
+// other key has the one of its place in the US layout, or, where a letter key took that, the one
+// the letter key's place left (so two keys never share one). Layouts without Latin letters
+// (Russian, Ukrainian) keep the US places' keys.
 struct TKeyboardMap {
+  // By the key's virtual key: the Windows-1251 character without Shift and with it, 0 where the
+  // key types none (a dead key) or one Windows-1251 has no form for.
   unsigned char Chars[256][2] = {};
+  // By the virtual key of a place in the US layout (kKeyboardRows): the virtual key the layout
+  // gives the key there; 0 for keys of no place.
+  unsigned char KeyOfPlace[256] = {};
   bool operator==(const TKeyboardMap&) const = default;
 };
 
@@ -84,9 +92,12 @@ inline constexpr int kKeyboardRows[4][14] = {
 // Whether a virtual key stands for a place of the main block (one of kKeyboardRows).
 bool IsKeyboardPlace(int virtualKey);
 
+// A layout told by what the key at each place types (Chars by the place's virtual key in the US
+// layout, kKeyboardRows), keyed by the virtual keys the layout gives its keys (see TKeyboardMap).
+TKeyboardMap KeyboardMapOfPlaces(const TKeyboardMap& byPlace);
 // A layout told by what its rows of keys (kKeyboardRows) type, in UTF-8, one character a key,
 // without Shift and with it. A character Windows-1251 has no form for (a dead key's accent, say)
-// is typed as none; a row may end early.
+// is typed as none; a row may end early. Keyed as KeyboardMapOfPlaces keys it.
 TKeyboardMap KeyboardMapOfRows(const char* const (&plain)[4], const char* const (&shifted)[4]);
 // What the keys type in the US Latin layout and in the standard Russian one.
 const TKeyboardMap& UsKeyboardMap();

@@ -677,6 +677,37 @@ bool orv::IsKeyboardPlace(int virtualKey) {
   return false;
 }
 
+TKeyboardMap orv::KeyboardMapOfPlaces(const TKeyboardMap& byPlace) {
+  TKeyboardMap map;
+  // The place whose key took a virtual key (0: none did), the letter keys first.
+  int takenBy[256] = {};
+  for (const auto& row : kKeyboardRows)
+    for (const int place : row) {
+      const unsigned char typed = place ? byPlace.Chars[place][0] : 0;
+      if (typed < 'a' || typed > 'z' || takenBy[typed - 'a' + 'A']) continue;
+      const int key = typed - 'a' + 'A';
+      takenBy[key] = place;
+      map.KeyOfPlace[place] = static_cast<unsigned char>(key);
+    }
+  // The others keep their place's key, or take the one left by the letter key that took it (and,
+  // where that one was taken too, the one left by the key that took it in turn: no two letter
+  // keys take one key, so the chain ends).
+  for (const auto& row : kKeyboardRows)
+    for (const int place : row) {
+      if (!place || map.KeyOfPlace[place]) continue;
+      int key = place;
+      while (takenBy[key]) key = takenBy[key];
+      map.KeyOfPlace[place] = static_cast<unsigned char>(key);
+    }
+  for (const auto& row : kKeyboardRows)
+    for (const int place : row)
+      if (place) {
+        map.Chars[map.KeyOfPlace[place]][0] = byPlace.Chars[place][0];
+        map.Chars[map.KeyOfPlace[place]][1] = byPlace.Chars[place][1];
+      }
+  return map;
+}
+
 TKeyboardMap orv::KeyboardMapOfRows(const char* const (&plain)[4], const char* const (&shifted)[4]) {
   TKeyboardMap map;
   for (int row = 0; row < 4; ++row)
@@ -688,7 +719,7 @@ TKeyboardMap orv::KeyboardMapOfRows(const char* const (&plain)[4], const char* c
         map.Chars[kKeyboardRows[row][key]][level] = ansi > 0 ? static_cast<unsigned char>(ansi) : 0;
       }
     }
-  return map;
+  return KeyboardMapOfPlaces(map);
 }
 
 const TKeyboardMap& orv::UsKeyboardMap() {

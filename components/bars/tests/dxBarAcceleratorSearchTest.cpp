@@ -296,8 +296,9 @@ TEST_F(BarAcceleratorSearchTest, KeysTheMainMenuTakesTypeNothingIntoTheFocusedEd
 
 // Any layout the desktop types with decides: under the Ukrainian layout the key of "ф" opens
 // "&Файл" and that of "ї" "&Їжа", while no key types the "a" of "&Action"; under the German one
-// the keys that type "z" and "y" (the US layout's Y and Z) open "&Zurück" and "&Yes". The key of
-// a command in the open menu, as the layout types it, then runs it.
+// the keys that type "z" and "y" (at the US layout's Y and Z, named by their letters) open
+// "&Zurück" and "&Yes", under the French one the key that types "a" (at the US layout's Q, named
+// 'A') "&Action". The key of a command in the open menu, as the layout types it, then runs it.
 TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterAnyLayoutTypesOnIt) {
   Manager->BeginUpdate();
   TdxBar* bar = Manager->AddToolbar(true);
@@ -318,6 +319,7 @@ TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterAnyLayoutTypesOnIt) 
   Show();
   const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
   const orv::TKeyboardMap& german = orv::test::GermanLayout();
+  const orv::TKeyboardMap& french = orv::test::FrenchLayout();
   const orv::TKeyboardMap& us = orv::UsKeyboardMap();
   struct TCase {
     const char* Name;
@@ -329,8 +331,9 @@ TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterAnyLayoutTypesOnIt) 
       {"Ukrainian, the key of \"ф\"", &ukrainian, 'A', 'D', "&Выход"},
       {"Ukrainian, the key of \"ї\"", &ukrainian, VK_OEM_6, VK_OEM_4, "&Хліб"},
       {"German, the key of \"a\"", &german, 'A', 'R', "&Run"},
-      {"German, the key of \"z\"", &german, 'Y', 'N', "&Nein"},
-      {"German, the key of \"y\"", &german, 'Z', 'O', "&OK"},
+      {"German, the key of \"z\"", &german, 'Z', 'N', "&Nein"},
+      {"German, the key of \"y\"", &german, 'Y', 'O', "&OK"},
+      {"French, the key of \"a\"", &french, 'A', 'R', "&Run"},
       {"US, the key of \"y\"", &us, 'Y', 'O', "&OK"},
       {"US, the key of \"a\"", &us, 'A', 'R', "&Run"},
   };

@@ -479,8 +479,10 @@ TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
         {'3', "3", "№"}, {VK_OEM_3, "'", ""}},
        SDL_SCANCODE_RIGHTBRACKET, "&Їжа"},
       {"de",
-       {{'Y', "z", "Z"}, {'Z', "y", "Y"}, {VK_OEM_4, "", ""}, {'2', "2", "\""}, {VK_OEM_3, "", "°"}, {'E', "e", "E"}},
+       {{'Z', "z", "Z"}, {'Y', "y", "Y"}, {VK_OEM_4, "", ""}, {'2', "2", "\""}, {VK_OEM_3, "", "°"}, {'E', "e", "E"}},
        SDL_SCANCODE_Y, "&Zurück"},
+      {"fr", {{'A', "a", "A"}, {'Q', "q", "Q"}, {'M', "m", "M"}, {'W', "w", "W"}, {'2', "", "2"}},
+       SDL_SCANCODE_Q, "&Action"},
       {"us", {{'A', "a", "A"}, {'Y', "y", "Y"}, {VK_OEM_6, "]", "}"}, {VK_OEM_3, "`", "~"}}, SDL_SCANCODE_Y, "&Yes"},
   };
   for (const auto& c : cases) {
@@ -582,20 +584,20 @@ TEST(SdlBackendKeyboard, AltGrTypesItsCharacterAsAPlainOne) {
   ASSERT_TRUE(IsWindow(main));
   const struct {
     const char* Layout;
-    char TypedOnY;  // tells the layout has been read
+    char KeyOnY;  // the virtual key of the US layout's Y place: tells the layout has been read
     const char* Text;
     std::vector<std::tuple<UINT, WPARAM, bool>> Messages;
   } cases[] = {
-      {"de", 'z', "@", {{WM_KEYDOWN, VK_CONTROL, true}, {WM_KEYDOWN, VK_MENU, true}, {WM_KEYDOWN, 'Q', true},
+      {"de", 'Z', "@", {{WM_KEYDOWN, VK_CONTROL, true}, {WM_KEYDOWN, VK_MENU, true}, {WM_KEYDOWN, 'Q', true},
                         {WM_CHAR, '@', true}}},
-      {"us", 'y', "q", {{WM_SYSKEYDOWN, VK_MENU, false}, {WM_SYSKEYDOWN, 'Q', false}, {WM_SYSCHAR, 'q', false}}},
+      {"us", 'Y', "q", {{WM_SYSKEYDOWN, VK_MENU, false}, {WM_SYSKEYDOWN, 'Q', false}, {WM_SYSCHAR, 'q', false}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Layout);
     ASSERT_TRUE(layout.Set(c.Layout));
     ASSERT_TRUE(WaitFor(session.X, [&] {
       const TKeyboardMap* map = backend->KeyboardMap();
-      return map && map->Chars[int('Y')][0] == c.TypedOnY;
+      return map && map->KeyOfPlace[int('Y')] == c.KeyOnY;
     }));
     SetFocus(main);
     messages.clear();
@@ -611,6 +613,68 @@ TEST(SdlBackendKeyboard, AltGrTypesItsCharacterAsAPlainOne) {
     EXPECT_GE(GetKeyState(VK_MENU), 0);
   }
   DestroyWindow(main);
+}
+
+// A Ctrl shortcut answers the key that types its letter in the active layout, as on the platform
+// where a Latin layout gives a key the virtual key of the letter it types: under the German layout
+// Ctrl with the key that types "z" (the US layout's Y) runs a menu's Ctrl+Z command, offered each
+// key as a form offers it, and Ctrl with the one that types "y" does not; under the French layout
+// the key of "z" is the US layout's W.
+TEST(SdlBackendKeyboard, ACtrlShortcutAnswersTheKeyThatTypesItsLetter) {
+  TDesktopSession session;
+  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+  ASSERT_NE(session.X, nullptr);
+  TServerLayout layout;
+  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
+  TSdlBackend* backend = session.Backend.get();
+  static TPopupMenu* menu = nullptr;
+  menu = new TPopupMenu(nullptr);
+  auto* undo = new TMenuItem(menu);
+  undo->SetCaption("Undo");
+  undo->SetShortCut(ShortCut('Z', false, true, false));
+  int runs = 0;
+  auto clicked = [&](TObject*) { ++runs; };
+  undo->SetOnClick(TNotifyEvent::Callable(clicked));
+  menu->GetItems()->Add(undo);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_KEYDOWN && menu->IsShortCut(ShortCutFromMessage(wp))) return 0;
+    return DefWindowProc(w, m, wp, lp);
+  };
+  wc.lpszClassName = "SdlCtrlShortcut";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "SdlCtrlShortcut", "Shortcuts", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200,
+                             150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(IsWindow(main));
+  SetFocus(main);
+  const struct {
+    const char* Layout;
+    SDL_Scancode TypesZ;  // the key that types "z" there
+    SDL_Scancode Other;   // a key with "z" or "y" in the US layout that types another letter there
+  } cases[] = {{"de", SDL_SCANCODE_Y, SDL_SCANCODE_Z}, {"fr", SDL_SCANCODE_W, SDL_SCANCODE_Z},
+               {"us", SDL_SCANCODE_Z, SDL_SCANCODE_Y}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Layout);
+    ASSERT_TRUE(layout.Set(c.Layout));
+    const int place = 'A' + (c.TypesZ - SDL_SCANCODE_A);
+    ASSERT_TRUE(WaitFor(session.X, [&] {
+      const TKeyboardMap* map = backend->KeyboardMap();
+      return map && map->KeyOfPlace[place] == 'Z';
+    }));
+    for (const SDL_Scancode key : {c.TypesZ, c.Other}) {
+      SCOPED_TRACE(SDL_GetScancodeName(key));
+      runs = 0;
+      PushKey(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_NONE);
+      PushKey(SDL_KEYDOWN, key, KMOD_LCTRL);
+      PushKey(SDL_KEYUP, key, KMOD_LCTRL);
+      PushKey(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+      EXPECT_TRUE(WaitFor(session.X, [] { return GetKeyState(VK_CONTROL) >= 0; }));
+      EXPECT_EQ(runs, key == c.TypesZ ? 1 : 0);
+    }
+  }
+  DestroyWindow(main);
+  menu->Free();
+  menu = nullptr;
 }
 
 // Whether a window manager runs on the display (one names its check window on the root).

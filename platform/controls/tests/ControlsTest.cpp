@@ -640,8 +640,9 @@ TEST_F(ControlsTest, ContextMenuPopsUpAndRunsTheChosenItem) {
 // types with: where "&Файл" stands beside "&Action", the key of "ф" and "a" chooses "&Файл" under
 // the Russian layout and "&Action" under a Latin one; "&Архив" answers the key of "а" (F), never
 // the backquote key (whose code is that of "А" in the program's code page). Any layout counts:
-// the Ukrainian one types "ф" and "ї" where the Russian one has "ф" and "ъ", the German one "z"
-// and "y" on the keys where the US one has "y" and "z".
+// the Ukrainian one types "ф" and "ї" where the Russian one has "ф" and "ъ". A Latin layout names
+// a key by the letter it types: the German key of "z" (the US layout's Y place) is 'Z', the
+// French key of "a" (the US layout's Q place) 'A'.
 TEST_F(ControlsTest, ContextMenuAcceleratorsFollowTheKeyboardLayout) {
   MakeForm();
   TProbe* p = Add<TProbe>(10, 10, 30, 20);
@@ -664,6 +665,7 @@ TEST_F(ControlsTest, ContextMenuAcceleratorsFollowTheKeyboardLayout) {
   const orv::TKeyboardMap& latin = orv::UsKeyboardMap();
   const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
   const orv::TKeyboardMap& german = orv::test::GermanLayout();
+  const orv::TKeyboardMap& french = orv::test::FrenchLayout();
   struct TCase {
     const char* Name;
     const orv::TKeyboardMap* Layout;
@@ -680,9 +682,11 @@ TEST_F(ControlsTest, ContextMenuAcceleratorsFollowTheKeyboardLayout) {
       {"Ukrainian, A", &ukrainian, 'A', {"&Файл"}},
       {"Ukrainian, ]", &ukrainian, VK_OEM_6, {"&Їжа"}},
       {"Ukrainian, F", &ukrainian, 'F', {"&Архив"}},
-      {"German, Y", &german, 'Y', {"&Zurück"}},
-      {"German, Z", &german, 'Z', {"&Yes"}},
+      {"German, Z", &german, 'Z', {"&Zurück"}},
+      {"German, Y", &german, 'Y', {"&Yes"}},
       {"German, A", &german, 'A', {"&Action"}},
+      {"French, A", &french, 'A', {"&Action"}},
+      {"French, Q", &french, 'Q', {}},
       {"Latin, Y", &latin, 'Y', {"&Yes"}},
       {"Latin, Z", &latin, 'Z', {"&Zurück"}},
   };

@@ -950,7 +950,7 @@ TEST_F(StdCtrlsTest, LabelSizesToItsTextAndFocusesItsControl) {
 // the layout the desktop types with: the key of "ф" and "a" goes to "&Файл"'s edit under the
 // Russian and the Ukrainian layout and to "&Action"'s under a Latin one; the key of "ї" in the
 // Ukrainian layout to "&Їжа"'s, and the key that types "z" in the German layout (the US layout's
-// Y) to "&Zoom"'s.
+// Y place, which that layout names 'Z') to "&Zoom"'s.
 TEST_F(StdCtrlsTest, LabelAcceleratorsFollowTheKeyboardLayout) {
   const struct {
     const char* Caption;
@@ -976,7 +976,7 @@ TEST_F(StdCtrlsTest, LabelAcceleratorsFollowTheKeyboardLayout) {
     int Focused;
   } cases[] = {{"Russian", &russian, 'A', 0},          {"Latin", &latin, 'A', 1},
                {"Ukrainian, A", &ukrainian, 'A', 0},   {"Ukrainian, ]", &ukrainian, VK_OEM_6, 2},
-               {"German, Y", &german, 'Y', 3},         {"Latin, Y", &latin, 'Y', -1}};
+               {"German, Z", &german, 'Z', 3},         {"Latin, Y", &latin, 'Y', -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     orv::headless::SetKeyboardLayout(*c.Layout);
@@ -990,13 +990,16 @@ TEST_F(StdCtrlsTest, LabelAcceleratorsFollowTheKeyboardLayout) {
 
 // An edit takes the characters the active layout types on the keys pressed: with and without
 // Shift and Caps Lock (which turns the case of letters only), none for a key whose character the
-// program's code page has no form for.
+// program's code page has no form for. A key that types a Latin letter is named by that letter
+// wherever it lies (German 'Z' types "z", French 'A' "a" and 'M' "m"); the French layout's key
+// at the US layout's M, which types ",", takes the name the key of "m" left (VK_OEM_1).
 TEST_F(StdCtrlsTest, AnEditTakesWhatTheActiveLayoutTypesOnAKey) {
   auto* edit = Add<TEdit>(10, 10, 200, 21);
   Show();
   ASSERT_TRUE(edit->Focused());
   const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
   const orv::TKeyboardMap& german = orv::test::GermanLayout();
+  const orv::TKeyboardMap& french = orv::test::FrenchLayout();
   struct TKey {
     int Vk;
     bool Shift;
@@ -1008,7 +1011,8 @@ TEST_F(StdCtrlsTest, AnEditTakesWhatTheActiveLayoutTypesOnAKey) {
     std::vector<TKey> Keys;
     const char* Typed;  // UTF-8
   } cases[] = {
-      {"German letters", &german, false, {{'Y', false}, {'Z', true}, {'A', false}}, "zYa"},
+      {"German letters", &german, false, {{'Z', false}, {'Y', true}, {'A', false}}, "zYa"},
+      {"French letters", &french, false, {{'A', false}, {'Q', true}, {'M', false}, {'W', false}, {VK_OEM_1, false}}, "aQmw,"},
       {"German umlaut and punctuation", &german, false, {{VK_OEM_4, false}, {'2', true}, {VK_OEM_2, false}}, "\"-"},
       {"Ukrainian letters", &ukrainian, false, {{VK_OEM_6, false}, {'S', true}, {VK_OEM_5, false}}, "їІґ"},
       {"Ukrainian with Caps Lock", &ukrainian, true, {{VK_OEM_7, false}, {VK_OEM_7, true}, {'3', true}, {VK_OEM_2, false}}, "Єє№."},

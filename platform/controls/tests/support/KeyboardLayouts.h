@@ -1,5 +1,5 @@
 // Keyboard layouts for tests to switch the headless desktop to, told by what their keys type as
-// a desktop's Ukrainian and German layouts do. Dead keys are written as the spacing accents
+// a desktop's Ukrainian, German and French layouts do. Dead keys are written as the spacing accents
 // Windows-1251 has no form for, so they type nothing, as do the German umlauts and "ß".
 #pragma once
 
@@ -23,6 +23,15 @@ inline const TKeyboardMap& UkrainianLayout() {
 inline const TKeyboardMap& GermanLayout() {
   static const char* const kPlain[4] = {"ˆ1234567890ß´", "qwertzuiopü+#", "asdfghjklöä", "<yxcvbnm,.-"};
   static const char* const kShifted[4] = {"°!\"§$%&/()=?ˋ", "QWERTZUIOPÜ*'", "ASDFGHJKLÖÄ", ">YXCVBNM;:_"};
+  static const TKeyboardMap kMap = KeyboardMapOfRows(kPlain, kShifted);
+  return kMap;
+}
+
+// Latin letters with "a", "z", "q", "w" and "m" where the US layout has "q", "w", "a", "z" and ";",
+// and "," where it has "m"; accented letters Windows-1251 has no form for type nothing.
+inline const TKeyboardMap& FrenchLayout() {
+  static const char* const kPlain[4] = {"²&é\"'(-è_çà)=", "azertyuiop^$*", "qsdfghjklmù", "<wxcvbn,;:!"};
+  static const char* const kShifted[4] = {"³1234567890°+", "AZERTYUIOP¨£µ", "QSDFGHJKLM%", ">WXCVBN?./§"};
   static const TKeyboardMap kMap = KeyboardMapOfRows(kPlain, kShifted);
   return kMap;
 }
