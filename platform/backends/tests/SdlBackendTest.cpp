@@ -432,17 +432,31 @@ void PushText(const char* utf8) {
   SDL_PushEvent(&t);
 }
 
+// A desktop session whose X server's keyboard layout the test switches with setxkbmap; skipped
+// where there is no display or no setxkbmap. The server's layout is put back before the session
+// ends.
+class SdlServerLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
+    ASSERT_NE(session.X, nullptr);
+    // Asked of the server once the session has made sure there is one.
+    layout = std::make_unique<TServerLayout>();
+    if (!layout->Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
+    backend = session.Backend.get();
+  }
+  void TearDown() override { layout.reset(); }
+
+  TDesktopSession session;
+  std::unique_ptr<TServerLayout> layout;
+  TSdlBackend* backend = nullptr;
+};
+
 // Whatever layout the X server's keyboard has, the backend reads what each key types in it (in
 // Windows-1251, none for a dead key or a letter without a form there), and a key pressed in an
 // open menu of a real window chooses the item whose letter the key types there; Alt with it
 // makes the letter as the system character.
-TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
-  TDesktopSession session;
-  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
-  ASSERT_NE(session.X, nullptr);
-  TServerLayout layout;
-  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
-  TSdlBackend* backend = session.Backend.get();
+TEST_F(SdlServerLayout, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
   WNDCLASS wc{};
   wc.lpfnWndProc = Painter;
   wc.lpszClassName = "SdlAnyLayout";
@@ -487,7 +501,7 @@ TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Layout);
-    ASSERT_TRUE(layout.Set(c.Layout));
+    ASSERT_TRUE(layout->Set(c.Layout));
     const TTyped& first = c.Keys.front();
     const TKeyboardMap* map = nullptr;
     ASSERT_TRUE(WaitFor(session.X, [&] {
@@ -525,13 +539,7 @@ TEST(SdlBackendKeyboard, AnyLayoutOfTheServerSaysWhatTheKeysTypeAndChoose) {
 
 // With two layouts on the server, the map follows the group the user switches to (here locked as
 // a switching key does) and back, without the keyboard being fetched anew.
-TEST(SdlBackendKeyboard, TheMapFollowsTheGroupTheServerSwitchesTo) {
-  TDesktopSession session;
-  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
-  ASSERT_NE(session.X, nullptr);
-  TServerLayout layout;
-  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
-  TSdlBackend* backend = session.Backend.get();
+TEST_F(SdlServerLayout, TheMapFollowsTheGroupTheServerSwitchesTo) {
   WNDCLASS wc{};
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "SdlGroups";
@@ -539,7 +547,7 @@ TEST(SdlBackendKeyboard, TheMapFollowsTheGroupTheServerSwitchesTo) {
   HWND main = CreateWindowEx(0, "SdlGroups", "Groups", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 120, 80, nullptr,
                              nullptr, nullptr, nullptr);
   ASSERT_TRUE(IsWindow(main));
-  ASSERT_TRUE(layout.Set("us,ua"));
+  ASSERT_TRUE(layout->Set("us,ua"));
   const auto typedOnA = [&] {
     const TKeyboardMap* map = backend->KeyboardMap();
     return map ? map->Chars[int('A')][0] : 0;
@@ -563,13 +571,7 @@ TEST(SdlBackendKeyboard, TheMapFollowsTheGroupTheServerSwitchesTo) {
 // Ctrl+Alt for the key state, as on the platform: the key it is pressed with is no system key
 // and its character reaches the focus as a plain one. Where the right Alt is an Alt key (the US
 // layout), it makes system keys and characters as the left one does.
-TEST(SdlBackendKeyboard, AltGrTypesItsCharacterAsAPlainOne) {
-  TDesktopSession session;
-  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
-  ASSERT_NE(session.X, nullptr);
-  TServerLayout layout;
-  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
-  TSdlBackend* backend = session.Backend.get();
+TEST_F(SdlServerLayout, AltGrTypesItsCharacterAsAPlainOne) {
   static std::vector<std::tuple<UINT, WPARAM, bool>> messages;  // message, key or character, Ctrl held
   WNDCLASS wc{};
   wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
@@ -594,7 +596,7 @@ TEST(SdlBackendKeyboard, AltGrTypesItsCharacterAsAPlainOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Layout);
-    ASSERT_TRUE(layout.Set(c.Layout));
+    ASSERT_TRUE(layout->Set(c.Layout));
     ASSERT_TRUE(WaitFor(session.X, [&] {
       const TKeyboardMap* map = backend->KeyboardMap();
       return map && map->KeyOfPlace[int('Y')] == c.KeyOnY;
@@ -620,13 +622,7 @@ TEST(SdlBackendKeyboard, AltGrTypesItsCharacterAsAPlainOne) {
 // Ctrl with the key that types "z" (the US layout's Y) runs a menu's Ctrl+Z command, offered each
 // key as a form offers it, and Ctrl with the one that types "y" does not; under the French layout
 // the key of "z" is the US layout's W.
-TEST(SdlBackendKeyboard, ACtrlShortcutAnswersTheKeyThatTypesItsLetter) {
-  TDesktopSession session;
-  if (!session.Start()) GTEST_SKIP() << "no display: " << session.Why;
-  ASSERT_NE(session.X, nullptr);
-  TServerLayout layout;
-  if (!layout.Ok()) GTEST_SKIP() << "no setxkbmap to switch the server's layout with";
-  TSdlBackend* backend = session.Backend.get();
+TEST_F(SdlServerLayout, ACtrlShortcutAnswersTheKeyThatTypesItsLetter) {
   static TPopupMenu* menu = nullptr;
   menu = new TPopupMenu(nullptr);
   auto* undo = new TMenuItem(menu);
@@ -655,7 +651,7 @@ TEST(SdlBackendKeyboard, ACtrlShortcutAnswersTheKeyThatTypesItsLetter) {
                {"us", SDL_SCANCODE_Z, SDL_SCANCODE_Y}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Layout);
-    ASSERT_TRUE(layout.Set(c.Layout));
+    ASSERT_TRUE(layout->Set(c.Layout));
     const int place = 'A' + (c.TypesZ - SDL_SCANCODE_A);
     ASSERT_TRUE(WaitFor(session.X, [&] {
       const TKeyboardMap* map = backend->KeyboardMap();
