@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,20 @@ class BarAcceleratorSearchTest : public BarFormTest {
 
   TdxBarButton* Button(const AnsiString& caption) {
     return NewTestButton(Manager, Form.get(), caption, TNotifyEvent(&Log, &TClickLog::Click));
+  }
+  // A shown main menu of menus, each with one command: pairs of captions in UTF-8, as typed here.
+  void AddMainMenu(std::initializer_list<std::pair<const char*, const char*>> menus) {
+    Manager->BeginUpdate();
+    TdxBar* bar = Manager->AddToolbar(true);
+    for (const auto& [caption, command] : menus) {
+      auto* menu = new TdxBarSubItem(Form.get());
+      menu->SetParentComponent(Manager);
+      menu->SetCaption(orv::Utf8ToAnsi(caption));
+      menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(command)));
+      bar->GetLinks()->AddItem(menu);
+    }
+    bar->SetVisible(true);
+    Manager->EndUpdate();
   }
   static void AltPress(int key) {
     orv::headless::KeyDown(VK_MENU);
@@ -198,22 +214,7 @@ TEST_F(BarAcceleratorSearchTest, CyrillicAcceleratorsAnswerTheKeysOfTheRussianLa
 // while the desktop types Russian and "&Action" while it types Latin; the key of a command in the
 // open menu then runs it.
 TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterTheActiveLayoutTypes) {
-  Manager->BeginUpdate();
-  TdxBar* bar = Manager->AddToolbar(true);
-  // Captions in UTF-8, as typed here.
-  const struct {
-    const char* Menu;
-    const char* Command;
-  } menus[] = {{"&Файл", "&Выход"}, {"&Action", "&Run"}};
-  for (const auto& m : menus) {
-    auto* menu = new TdxBarSubItem(Form.get());
-    menu->SetParentComponent(Manager);
-    menu->SetCaption(orv::Utf8ToAnsi(m.Menu));
-    menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(m.Command)));
-    bar->GetLinks()->AddItem(menu);
-  }
-  bar->SetVisible(true);
-  Manager->EndUpdate();
+  AddMainMenu({{"&Файл", "&Выход"}, {"&Action", "&Run"}});
   Show();
   struct TCase {
     const char* Name;
@@ -239,21 +240,7 @@ TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterTheActiveLayoutTypes
 // nothing into it where the desktop sends their characters after them; the command runs and the
 // edit has the focus again.
 TEST_F(BarAcceleratorSearchTest, KeysTheMainMenuTakesTypeNothingIntoTheFocusedEdit) {
-  Manager->BeginUpdate();
-  TdxBar* bar = Manager->AddToolbar(true);
-  const struct {
-    const char* Menu;
-    const char* Command;
-  } menus[] = {{"&Файл", "&Выход"}, {"&Action", "&Run"}};
-  for (const auto& m : menus) {
-    auto* menu = new TdxBarSubItem(Form.get());
-    menu->SetParentComponent(Manager);
-    menu->SetCaption(orv::Utf8ToAnsi(m.Menu));
-    menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(m.Command)));
-    bar->GetLinks()->AddItem(menu);
-  }
-  bar->SetVisible(true);
-  Manager->EndUpdate();
+  AddMainMenu({{"&Файл", "&Выход"}, {"&Action", "&Run"}});
   auto* edit = new TEdit(Form.get());
   edit->SetParent(Form.get());
   edit->SetBounds(10, 100, 200, 21);
@@ -300,22 +287,8 @@ TEST_F(BarAcceleratorSearchTest, KeysTheMainMenuTakesTypeNothingIntoTheFocusedEd
 // "&Zurück" and "&Yes", under the French one the key that types "a" (at the US layout's Q, named
 // 'A') "&Action". The key of a command in the open menu, as the layout types it, then runs it.
 TEST_F(BarAcceleratorSearchTest, AKeyOpensTheMenuWhoseLetterAnyLayoutTypesOnIt) {
-  Manager->BeginUpdate();
-  TdxBar* bar = Manager->AddToolbar(true);
-  // Captions in UTF-8, as typed here.
-  const struct {
-    const char* Menu;
-    const char* Command;
-  } menus[] = {{"&Файл", "&Выход"}, {"&Action", "&Run"}, {"&Їжа", "&Хліб"}, {"&Yes", "&OK"}, {"&Zurück", "&Nein"}};
-  for (const auto& m : menus) {
-    auto* menu = new TdxBarSubItem(Form.get());
-    menu->SetParentComponent(Manager);
-    menu->SetCaption(orv::Utf8ToAnsi(m.Menu));
-    menu->GetItemLinks()->AddItem(Button(orv::Utf8ToAnsi(m.Command)));
-    bar->GetLinks()->AddItem(menu);
-  }
-  bar->SetVisible(true);
-  Manager->EndUpdate();
+  AddMainMenu(
+      {{"&Файл", "&Выход"}, {"&Action", "&Run"}, {"&Їжа", "&Хліб"}, {"&Yes", "&OK"}, {"&Zurück", "&Nein"}});
   Show();
   const orv::TKeyboardMap& ukrainian = orv::test::UkrainianLayout();
   const orv::TKeyboardMap& german = orv::test::GermanLayout();
