@@ -1250,7 +1250,15 @@ void TdxBarControl::WndProc(TMessage& message) {
         return;
       // Destroyed from outside (with its dock site or the owner form): the bar hides and waits in
       // the manager's restoring list until its dock site has a window again. This window leaves
-      // the bar now, and nothing is laid out while the windows around it go.
+      // the bar now, and nothing is laid out while the windows around it go. The program's
+      // OnBarVisibleChange, told that the bar hides, may free the manager (and with it the form
+      // owning this window): the update is closed, and this window left to be freed, only on what
+      // lives on.
+      orv::TObjectLinkGuard managerAlive(manager), self(this);
+      const auto finish = [&] {
+        if (managerAlive.Alive()) manager->EndUpdateNoRealign();
+        if (self.Alive()) FreeOrphanedBarControlLater(this);
+      };
       manager->BeginUpdate();
       try {
         manager->AddRestoringBar(bar);
@@ -1267,12 +1275,10 @@ void TdxBarControl::WndProc(TMessage& message) {
         SetVisible(false);
         bar->SetVisible(false);
       } catch (...) {
-        manager->EndUpdateNoRealign();
-        FreeOrphanedBarControlLater(this);
+        finish();
         throw;
       }
-      manager->EndUpdateNoRealign();
-      FreeOrphanedBarControlLater(this);
+      finish();
       return;
     }
     case WM_TIMER:

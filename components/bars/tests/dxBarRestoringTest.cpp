@@ -2,7 +2,8 @@
 // user-placed dock site's window. Their bars hide and wait in the manager's restoring list (still
 // counted as shown for saving the layout) and come back, last to first, when the form or the site
 // has a window again; a bar whose site still has no window keeps waiting, and hiding a waiting
-// bar takes it off the list.
+// bar takes it off the list. A program that frees the manager when it hears a floating bar hide
+// so goes on unharmed.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,12 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
 
@@ -216,4 +219,29 @@ TEST_F(BarRestoringTest, ToolbarsSharingASiteRowShareItAgainAfterTheSitesWindowI
   EXPECT_FALSE(InSite->GetOneOnRow());
   EXPECT_FALSE(second->GetOneOnRow());
   EXPECT_EQ(second->GetControl()->GetTop(), InSite->GetControl()->GetTop());
+}
+
+// The program destroys a floating toolbar's window, and its OnBarVisibleChange, told that the
+// toolbar hides, frees the bar manager: the manager goes, the window is freed after, and the
+// program goes on. Run in a copy of the test process, so that a crash fails the test by name.
+TEST_F(BarRestoringTest, AManagerFreedWhenItsFloatingToolbarHidesWithItsWindowGoesCleanly) {
+  const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+    TdxBarManager* manager = Manager;
+    orv::TObjectLinkGuard managerAlive(manager);
+    Boolean done = false;
+    const auto onVisibleChange = [&](TdxBarManager*, TdxBar* bar) {
+      if (done || bar != Floating) return;
+      done = true;
+      manager->Free();
+    };
+    manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onVisibleChange));
+    DestroyWindow(Floating->GetControl()->GetHandle());
+    Run();
+    FreeDestroyedWindows();
+    if (!done) ::_exit(3);
+    if (managerAlive.Alive()) ::_exit(4);
+    Form.reset();
+    Run();
+  });
+  EXPECT_EQ(end, orv::test::TRunEnd::Returned);
 }
