@@ -1003,7 +1003,11 @@ void TCustomdxBarControl::SelectNextLink(Boolean forward) {
 
 // ---- Activation and closing
 
-Boolean TCustomdxBarControl::CanActivate() { return IsBarApplicationActive() || IsWindowEnabled(GetHandle()) || InCustomizingMode(); }
+// Asked also while the window's handle is gone with its form's (the form being freed): a window
+// without a handle is not made one for the question.
+Boolean TCustomdxBarControl::CanActivate() {
+  return IsBarApplicationActive() || (HandleAllocated() && IsWindowEnabled(GetHandle())) || InCustomizingMode();
+}
 
 void TCustomdxBarControl::SetActiveState(Boolean value) {
   if (TdxBarManager* manager = GetOwnerBarManager()) manager->HideHint();

@@ -144,6 +144,14 @@ Boolean ContinuePendingItemDrag(TCustomdxBarControl* control, const TPoint& poin
 TdxBarDragInfo::~TdxBarDragInfo() {
   ReleaseObjectLink(FTarget);
   ReleaseObjectLink(FMarkControl);
+  ReleaseObjectLink(FManagerAlive);
+  ReleaseObjectLink(FItemAlive);
+  ReleaseObjectLink(FItemLinkAlive);
+}
+
+Boolean TdxBarDragInfo::Lost() const {
+  const auto gone = [](TcxObjectLink* link) { return link && !link->Ref; };
+  return !FManagerAlive || gone(FManagerAlive) || gone(FItemAlive) || gone(FItemLinkAlive);
 }
 
 TCustomdxBarControl* TdxBarDragInfo::GetTargetControl() const { return LinkedControl(FTarget); }
@@ -153,6 +161,12 @@ TCustomdxBarControl* TdxBarDragInfo::GetMarkControl() const { return LinkedContr
 void TdxBarDragInfo::StartDrag(TdxBarItem* item, TdxBarItemLink* link, const TPoint* downPoint) {
   FItem = item;
   FItemLink = link;
+  ReleaseObjectLink(FManagerAlive);
+  ReleaseObjectLink(FItemAlive);
+  ReleaseObjectLink(FItemLinkAlive);
+  FManagerAlive = CreateObjectLink(FBarManager);
+  FItemAlive = CreateObjectLink(item);
+  FItemLinkAlive = CreateObjectLink(link);
   POINT down{};
   if (downPoint)
     down = POINT{downPoint->X, downPoint->Y};
@@ -190,7 +204,17 @@ void TdxBarDragInfo::Track() {
   MouseMoved();
   MSG msg{};
   for (;;) {
+    // Program code run by the last message (or while waiting for this one) may have freed what
+    // the drag needs.
+    if (Lost()) {
+      SetState(dsNoneDrag);
+      return;
+    }
     if (!FCaptureWindow || GetCapture() != FCaptureWindow || !GetBarLoopMessage(msg)) return;
+    if (Lost()) {
+      SetState(dsNoneDrag);
+      return;
+    }
     switch (msg.message) {
       case WM_KEYDOWN:
         if (msg.wParam == VK_ESCAPE) {
@@ -643,10 +667,14 @@ void TdxBarDragInfo::FinishDrag() {
   FLockCount = 0;
   FState = dsNoneDrag;
   ApplyCursorAndMark();
-  if (TdxBarItemControl* control = FItemLink ? FItemLink->GetControl() : nullptr; control && control->GetParent())
+  TdxBarItemLink* link = FItemLinkAlive && FItemLinkAlive->Ref ? FItemLink : nullptr;
+  if (TdxBarItemControl* control = link ? link->GetControl() : nullptr; control && control->GetParent())
     control->GetParent()->RepaintItemControl(control);
   FItem = nullptr;
   FItemLink = nullptr;
+  ReleaseObjectLink(FManagerAlive);
+  ReleaseObjectLink(FItemAlive);
+  ReleaseObjectLink(FItemLinkAlive);
   ReleaseObjectLink(FTarget);
   FTargetLink = nullptr;
 }

@@ -66,10 +66,16 @@ class TdxBarDragInfo : public TObject {
   void Drop();
   void DropOnSamePlace();
   void RemoveDraggedLink();
+  // Program code run while the drag's loop waits (a timer's) may free the manager, the dragged
+  // item or the dragged link: the drag is then over.
+  Boolean Lost() const;
 
   TdxBarManager* FBarManager;
   TdxBarItem* FItem = nullptr;
   TdxBarItemLink* FItemLink = nullptr;
+  TcxObjectLink* FManagerAlive = nullptr;
+  TcxObjectLink* FItemAlive = nullptr;
+  TcxObjectLink* FItemLinkAlive = nullptr;
   // The mouse-down point of a dragged link, relative to the link's rectangle.
   TPoint FDownPoint{0, 0};
   HCURSOR FSavedCursor = nullptr;

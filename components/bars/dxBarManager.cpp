@@ -500,6 +500,9 @@ void TdxBarManager::BeforeDestruction() {
   Destroying();
   InvalidateObjectLinks(this);
   UnregisterBarManager(this);
+  // No longer listed, the manager is not told of item controls that go from now on: it forgets
+  // the one it keeps as selected, which its bars' windows would otherwise ask about as they go.
+  FSelectedItem = nullptr;
   ForgetHintOf(this);
   // The entries of a closed "More Buttons" popup still know this manager.
   FreeClosedPopupEntries();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
 #include "platform/windowing/User.h"
@@ -630,4 +633,83 @@ TEST_F(BarItemDragStepsTest, ACommandDroppedAboveAButtonInATallerRowLandsBesideT
   ClientToScreen(window->GetHandle(), &above);
   Drag(CommandRow("bSave"), {[&] { return TPoint{above.X, above.Y}; }});
   EXPECT_EQ(Names(Standard), std::string("bNew|bSave|bOpen|") + edit->GetName() + "|");
+}
+
+namespace {
+// The program's work for its timer below, run once when the timer fires.
+std::function<void()> gLinkDragTimerWork;
+void RunLinkDragTimerWork(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (auto work = std::move(gLinkDragTimerWork)) work();
+}
+}  // namespace
+
+// While the user drags a link of a toolbar, the program's timer frees the form (and shows another
+// in its place), the bar manager or the toolbar the link stands on: the drag ends with the mouse
+// free and nothing of what went is touched. Each case runs in a copy of the test process, so that
+// a crash fails it by name.
+TEST_F(BarItemDragStepsTest, ALinkDragEndsCleanlyWhenTheProgramFreesItsToolbarManagerOrForm) {
+  enum class TFrees { Form, Manager, Toolbar };
+  const struct {
+    const char* Name;
+    TFrees Frees;
+  } cases[] = {{"the form", TFrees::Form}, {"the manager", TFrees::Manager}, {"the toolbar", TFrees::Toolbar}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      TdxBar* toolbar = manager->GetBar(1);
+      orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(toolbar), linkAlive(Standard->GetItem(0));
+      const TPoint from = At(Standard->GetItem(0));
+      const TPoint over = At(Standard->GetItem(1), 0.9);
+      Boolean done = false;
+      gLinkDragTimerWork = [&] {
+        done = true;
+        switch (c.Frees) {
+          case TFrees::Form: {
+            Form.release()->Free();
+            auto* next = new TForm(nullptr);
+            next->SetBounds(0, 0, 1000, 800);
+            next->Show();
+            break;
+          }
+          case TFrees::Manager: manager->Free(); break;
+          case TFrees::Toolbar: toolbar->Free(); break;
+        }
+      };
+      // Each time a loop waits for input, the next step: over the next button, the program's timer
+      // set and due, on below, and the release.
+      std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(over.X, over.Y); },
+                                              [] {
+                                                SetTimer(nullptr, 0, 10, RunLinkDragTimerWork);
+                                                orv::headless::AdvanceTime(20);
+                                              },
+                                              [&] { orv::headless::MouseMove(over.X + 10, over.Y + 70); },
+                                              [] { orv::headless::MouseUp(); }};
+      orv::headless::SetIdleHandler([&] {
+        if (steps.empty()) return false;
+        const auto step = steps.front();
+        steps.pop_front();
+        step();
+        return true;
+      });
+      orv::headless::MouseMove(from.X, from.Y);
+      orv::headless::MouseDown();
+      orv::headless::MouseMove(from.X, from.Y + 5);
+      orv::headless::ProcessMessages();
+      orv::headless::SetIdleHandler(nullptr);
+      // The user goes on and lets go after the drag ended.
+      for (; !steps.empty(); steps.pop_front()) steps.front()();
+      orv::headless::ProcessMessages();
+      if (!done) ::_exit(3);
+      if (toolbarAlive.Alive() || linkAlive.Alive()) ::_exit(4);
+      if (managerAlive.Alive() != (c.Frees == TFrees::Toolbar)) ::_exit(5);
+      if (GetActiveBarDrag() || GetCapture()) ::_exit(6);
+      if (Form) {
+        if (managerAlive.Alive()) manager->SetCustomizingMode(false);
+        Form.reset();
+      }
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
 }
