@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,7 +61,6 @@ class BarFormTest : public orv::test::HeadlessFormTest {
   TdxBarManager* Manager = nullptr;
 };
 
-// A button of the manager, owned by `owner`, that runs `onClick` when one is given.
 // Records the captions of the items clicked, in order (an item's OnClick handler).
 struct TClickLog {
   std::vector<std::string> Clicks;
@@ -110,6 +110,7 @@ class TSelectionTestDesigner : public TcxIUnknownObject, public IdxBarDesigner {
   std::vector<TComponent*> Refused;
 };
 
+// A button of the manager, owned by `owner`, that runs `onClick` when one is given.
 inline TdxBarButton* NewTestButton(TdxBarManager* manager, TComponent* owner, const AnsiString& caption,
                                    TNotifyEvent onClick = {}) {
   auto* button = new TdxBarButton(owner);
@@ -165,24 +166,67 @@ inline TdxBarSubMenuControl* ClickFirstMainMenuItem(TdxBarManager* manager) {
   return opener ? opener->GetSubMenuControl() : nullptr;
 }
 
-// A bar window's picture against its golden image in the bars' golden folder.
-// Presses the left button at `from` and feeds `steps` to the modal loop the press starts (a
-// move, a size, a drag), one step each time the loop waits for input, until the loop ends. The
-// steps the loop did not take are left in `steps`.
-inline void PressAndRunLoopSteps(const TPoint& from, std::deque<std::function<void()>>& steps) {
-  orv::headless::SetIdleHandler([&steps] {
+// An idle handler that runs the first of `steps` each time a loop waits for input, until none is
+// left; the steps it did not take are left in `steps`.
+inline std::function<bool()> RunLoopStepsOnIdle(std::deque<std::function<void()>>& steps) {
+  return [&steps] {
     if (steps.empty()) return false;
     auto step = steps.front();
     steps.pop_front();
     step();
     return true;
-  });
+  };
+}
+
+// Presses the left button at `from` and feeds `steps` to the modal loop the press starts (a
+// move, a size, a drag), one step each time the loop waits for input, until the loop ends. The
+// steps the loop did not take are left in `steps`.
+inline void PressAndRunLoopSteps(const TPoint& from, std::deque<std::function<void()>>& steps) {
+  orv::headless::SetIdleHandler(RunLoopStepsOnIdle(steps));
   orv::headless::MouseMove(from.X, from.Y);
   orv::headless::MouseDown();
   orv::headless::ProcessMessages();
   orv::headless::SetIdleHandler(nullptr);
 }
 
+// What a program's handler frees from under the user while the bars are in use: the bar manager,
+// the form holding it, or a toolbar.
+enum class TBarFrees { Manager, Form, Toolbar };
+
+// Each of those, named for a test's trace.
+struct TBarFreesCase {
+  const char* Name;
+  TBarFrees Frees;
+};
+inline constexpr TBarFreesCase kBarFreesCases[] = {
+    {"the manager", TBarFrees::Manager}, {"the form", TBarFrees::Form}, {"the toolbar", TBarFrees::Toolbar}};
+
+// A handler's work that frees the manager, the form (taken from `form`, which is left empty) or
+// `toolbar` the first time it runs, however often the handler is called; `Done` tells whether it ran.
+class TBarFreeOnce {
+ public:
+  TBarFreeOnce(TBarFrees frees, TdxBarManager* manager, std::unique_ptr<TForm, orv::FreeDeleter>& form,
+               TdxBar* toolbar = nullptr)
+      : Frees(frees), Manager(manager), Form(form), Toolbar(toolbar) {}
+  void operator()() {
+    if (Done) return;
+    Done = true;
+    switch (Frees) {
+      case TBarFrees::Manager: Manager->Free(); break;
+      case TBarFrees::Form: Form.release()->Free(); break;
+      case TBarFrees::Toolbar: Toolbar->Free(); break;
+    }
+  }
+  Boolean Done = false;
+
+ private:
+  TBarFrees Frees;
+  TdxBarManager* Manager;
+  std::unique_ptr<TForm, orv::FreeDeleter>& Form;
+  TdxBar* Toolbar;
+};
+
+// A bar window's picture against its golden image in the bars' golden folder.
 inline ::testing::AssertionResult MatchBarGolden(const orv::TSurface& surface, const std::string& name) {
   const orv::TImageCheck check =
       orv::MatchGoldenImage(surface, std::string(ORV_SOURCE_DIR) + "/components/bars/tests/golden/" + name);

@@ -714,7 +714,7 @@ TEST_F(BarCustomizationFormTest, OnlyAToolbarTheUserMadeCanBeDeletedAndOnlyADesi
 // case runs in a copy of the test process, so that a crash fails it by name.
 TEST_F(BarCustomizationFormTest, TheManagerFreedWhileCustomizingClosesTheFormFirst) {
   enum class TWhen { ByItself, OnBarDelete, OnItemLinkDelete };
-  enum class TFrees { Manager, Form };
+  using TFrees = TBarFrees;
   const struct {
     const char* Name;
     TWhen When;
@@ -736,13 +736,7 @@ TEST_F(BarCustomizationFormTest, TheManagerFreedWhileCustomizingClosesTheFormFir
       own->GetLinks()->AddItem(manager->GetItemByName("bSave"));
       TdxBarCustomizationForm* form = Open();
       if (!form) ::_exit(3);
-      Boolean done = false;
-      const auto freeIt = [&] {
-        if (done) return;
-        done = true;
-        if (c.Frees == TFrees::Manager) manager->Free();
-        else Form.release()->Free();
-      };
+      TBarFreeOnce freeIt(c.Frees, manager, Form);
       const auto onBarDelete = [&](TdxBarManager*, TdxBar*) { freeIt(); };
       const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
       switch (c.When) {
@@ -752,7 +746,7 @@ TEST_F(BarCustomizationFormTest, TheManagerFreedWhileCustomizingClosesTheFormFir
           manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
           break;
       }
-      if (!done) {
+      if (!freeIt.Done) {
         orv::SetMessageBoxHandler([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
         TListBox* list = form->GetBarsListBox();
         const TPoint row = ScreenCenter(list, list->ItemRect(list->GetItems()->IndexOf("Own")));
@@ -761,7 +755,7 @@ TEST_F(BarCustomizationFormTest, TheManagerFreedWhileCustomizingClosesTheFormFir
         orv::headless::PressKey(VK_DELETE);
         orv::headless::ProcessMessages();
       }
-      if (!done) ::_exit(4);
+      if (!freeIt.Done) ::_exit(4);
       if (managerAlive.Alive()) ::_exit(5);
       if (GetActiveCustomizationForm()) ::_exit(6);
       orv::headless::ProcessMessages();

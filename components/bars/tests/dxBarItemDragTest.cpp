@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/bars/dxBar.h"
@@ -189,7 +190,7 @@ class BarItemDragStepsTest : public ::testing::Test {
   std::vector<TDragStepSeen> Drag(const TPoint& from, const std::vector<std::function<TPoint()>>& path) {
     std::vector<TDragStepSeen> seen;
     size_t next = 0;
-    orv::headless::SetIdleHandler([&] {
+    PressAndDrag(from, [&] {
       TdxBarDragInfo* drag = GetActiveBarDrag();
       if (next > 0 && seen.size() < next) {
         TDragStepSeen step;
@@ -215,12 +216,18 @@ class BarItemDragStepsTest : public ::testing::Test {
       }
       return true;
     });
+    return seen;
+  }
+
+  // Presses at `from` and moves on far enough to start a drag, with `onIdle` run each time a loop
+  // waits for input, until the press is done with.
+  static void PressAndDrag(const TPoint& from, std::function<bool()> onIdle) {
+    orv::headless::SetIdleHandler(std::move(onIdle));
     orv::headless::MouseMove(from.X, from.Y);
     orv::headless::MouseDown();
     orv::headless::MouseMove(from.X, from.Y + 5);
     orv::headless::ProcessMessages();
     orv::headless::SetIdleHandler(nullptr);
-    return seen;
   }
 
   std::unique_ptr<TForm, orv::FreeDeleter> Form;
@@ -649,12 +656,7 @@ void RunLinkDragTimerWork(HWND, UINT, UINT_PTR id, DWORD) {
 // free and nothing of what went is touched. Each case runs in a copy of the test process, so that
 // a crash fails it by name.
 TEST_F(BarItemDragStepsTest, ALinkDragEndsCleanlyWhenTheProgramFreesItsToolbarManagerOrForm) {
-  enum class TFrees { Form, Manager, Toolbar };
-  const struct {
-    const char* Name;
-    TFrees Frees;
-  } cases[] = {{"the form", TFrees::Form}, {"the manager", TFrees::Manager}, {"the toolbar", TFrees::Toolbar}};
-  for (const auto& c : cases) {
+  for (const TBarFreesCase& c : kBarFreesCases) {
     SCOPED_TRACE(c.Name);
     const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
       TdxBarManager* manager = Manager;
@@ -662,19 +664,13 @@ TEST_F(BarItemDragStepsTest, ALinkDragEndsCleanlyWhenTheProgramFreesItsToolbarMa
       orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(toolbar), linkAlive(Standard->GetItem(0));
       const TPoint from = At(Standard->GetItem(0));
       const TPoint over = At(Standard->GetItem(1), 0.9);
-      Boolean done = false;
+      TBarFreeOnce freeIt(c.Frees, manager, Form, toolbar);
       gLinkDragTimerWork = [&] {
-        done = true;
-        switch (c.Frees) {
-          case TFrees::Form: {
-            Form.release()->Free();
-            auto* next = new TForm(nullptr);
-            next->SetBounds(0, 0, 1000, 800);
-            next->Show();
-            break;
-          }
-          case TFrees::Manager: manager->Free(); break;
-          case TFrees::Toolbar: toolbar->Free(); break;
+        freeIt();
+        if (c.Frees == TBarFrees::Form) {
+          auto* next = new TForm(nullptr);
+          next->SetBounds(0, 0, 1000, 800);
+          next->Show();
         }
       };
       // Each time a loop waits for input, the next step: over the next button, the program's timer
@@ -686,24 +682,13 @@ TEST_F(BarItemDragStepsTest, ALinkDragEndsCleanlyWhenTheProgramFreesItsToolbarMa
                                               },
                                               [&] { orv::headless::MouseMove(over.X + 10, over.Y + 70); },
                                               [] { orv::headless::MouseUp(); }};
-      orv::headless::SetIdleHandler([&] {
-        if (steps.empty()) return false;
-        const auto step = steps.front();
-        steps.pop_front();
-        step();
-        return true;
-      });
-      orv::headless::MouseMove(from.X, from.Y);
-      orv::headless::MouseDown();
-      orv::headless::MouseMove(from.X, from.Y + 5);
-      orv::headless::ProcessMessages();
-      orv::headless::SetIdleHandler(nullptr);
+      PressAndDrag(from, RunLoopStepsOnIdle(steps));
       // The user goes on and lets go after the drag ended.
       for (; !steps.empty(); steps.pop_front()) steps.front()();
       orv::headless::ProcessMessages();
-      if (!done) ::_exit(3);
+      if (!freeIt.Done) ::_exit(3);
       if (toolbarAlive.Alive() || linkAlive.Alive()) ::_exit(4);
-      if (managerAlive.Alive() != (c.Frees == TFrees::Toolbar)) ::_exit(5);
+      if (managerAlive.Alive() != (c.Frees == TBarFrees::Toolbar)) ::_exit(5);
       if (GetActiveBarDrag() || GetCapture()) ::_exit(6);
       if (Form) {
         if (managerAlive.Alive()) manager->SetCustomizingMode(false);

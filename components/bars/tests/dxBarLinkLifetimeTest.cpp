@@ -860,7 +860,7 @@ TEST_F(BarLinkLifetimeTest, AToolbarFreedAtRunTimeTellsTheDeletionOfEachOfItsLin
 TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFormGoesWithIt) {
   enum class TFreed { Button, Toolbar };
   enum class THandler { OnDestroy, OnItemLinkDelete, OnBarDelete };
-  enum class TFrees { Manager, Form };
+  using TFrees = TBarFrees;
   enum class TTies { Nothing, AnotherMergedIn, SubItemDetachesIntoIt };
   struct TCase {
     const char* Name;
@@ -924,14 +924,8 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
       Run();
       orv::TObjectLinkGuard tiedAlive(tied);
       TForm* form = Form.get();
-      Boolean done = false;
       // The manager or form is freed once, however often the handler is called.
-      const auto freeIt = [&] {
-        if (done) return;
-        done = true;
-        if (c.Frees == TFrees::Manager) manager->Free();
-        else Form.release()->Free();
-      };
+      TBarFreeOnce freeIt(c.Frees, manager, Form);
       const auto onDestroy = [&](TObject*) { freeIt(); };
       const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
       const auto onBarDelete = [&](TdxBarManager*, TdxBar*) { freeIt(); };
@@ -943,7 +937,7 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
         case THandler::OnBarDelete: manager->SetOnBarDelete(TdxBarEvent::Callable(onBarDelete)); break;
       }
       freed->Free();
-      if (!done) ::_exit(5);
+      if (!freeIt.Done) ::_exit(5);
       if (managerAlive.Alive()) ::_exit(3);
       if (freedAlive.Alive()) ::_exit(4);
       if (sideButtonAlive.Alive()) ::_exit(6);

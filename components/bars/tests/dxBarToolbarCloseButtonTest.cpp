@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "components/bars/dxBar.h"
@@ -73,7 +74,7 @@ class ToolbarCloseButtonTest : public BarFormTest {
   std::vector<TCloseButtonStep> Press(const std::vector<TPoint>& path) {
     std::vector<TCloseButtonStep> seen;
     size_t next = 0;
-    orv::headless::SetIdleHandler([&] {
+    PressCloseButton([&] {
       if (!Window() || GetCapture() != Window()->GetHandle()) return false;
       seen.push_back(Look());
       if (next < path.size()) {
@@ -84,13 +85,19 @@ class ToolbarCloseButtonTest : public BarFormTest {
       }
       return true;
     });
+    return seen;
+  }
+
+  // Presses the close button with `onIdle` run each time the application waits for input, until
+  // the press is done with.
+  void PressCloseButton(std::function<bool()> onIdle) {
+    orv::headless::SetIdleHandler(std::move(onIdle));
     const TPoint at = OnClose();
     orv::headless::MouseMove(at.X, at.Y);
     Run();
     orv::headless::MouseDown();
     Run();
     orv::headless::SetIdleHandler(nullptr);
-    return seen;
   }
 
   TdxBar* Tools = nullptr;
@@ -157,43 +164,24 @@ TEST_F(ToolbarCloseButtonTest, AReleaseOverTheButtonClosesTheBarInEveryLook) {
 // told of a toolbar that is gone, and the program goes on. Each case runs in a copy of the test
 // process, so that a crash fails it by name.
 TEST_F(ToolbarCloseButtonTest, AToolbarClosedWhileItsVisibleChangeFreesItOrItsManagerGoesCleanly) {
-  enum class TFrees { Manager, Form, Toolbar };
-  const struct {
-    const char* Name;
-    TFrees Frees;
-  } cases[] = {{"the manager", TFrees::Manager}, {"the form", TFrees::Form}, {"the toolbar", TFrees::Toolbar}};
-  for (const auto& c : cases) {
+  for (const TBarFreesCase& c : kBarFreesCases) {
     SCOPED_TRACE(c.Name);
     const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
       TdxBarManager* manager = Manager;
       orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(Tools);
-      Boolean done = false;
-      const auto onVisibleChange = [&](TdxBarManager*, TdxBar*) {
-        if (done) return;
-        done = true;
-        switch (c.Frees) {
-          case TFrees::Manager: manager->Free(); break;
-          case TFrees::Form: Form.release()->Free(); break;
-          case TFrees::Toolbar: Tools->Free(); break;
-        }
-      };
+      TBarFreeOnce freeIt(c.Frees, manager, Form, Tools);
+      const auto onVisibleChange = [&](TdxBarManager*, TdxBar*) { freeIt(); };
       manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onVisibleChange));
       // Press the close button and let go over it while it holds the mouse.
       const HWND window = Window()->GetHandle();
-      orv::headless::SetIdleHandler([window] {
+      PressCloseButton([window] {
         if (GetCapture() != window) return false;
         orv::headless::MouseUp();
         return true;
       });
-      const TPoint at = OnClose();
-      orv::headless::MouseMove(at.X, at.Y);
-      Run();
-      orv::headless::MouseDown();
-      Run();
-      orv::headless::SetIdleHandler(nullptr);
-      if (!done) ::_exit(3);
+      if (!freeIt.Done) ::_exit(3);
       if (toolbarAlive.Alive()) ::_exit(4);
-      if (managerAlive.Alive() != (c.Frees == TFrees::Toolbar)) ::_exit(5);
+      if (managerAlive.Alive() != (c.Frees == TBarFrees::Toolbar)) ::_exit(5);
       if (!Closed.empty()) ::_exit(6);
       Run();
       Form.reset();

@@ -89,6 +89,16 @@ class ToolbarMoveTest : public BarFormTest {
     const TRect r = ScreenRect(window);
     return window->IsVertical() ? TPoint{(r.Left + r.Right) / 2, r.Top + 4} : TPoint{r.Left + 4, (r.Top + r.Bottom) / 2};
   }
+  // Clicks the item at `index` of `bar`'s window; the captions of the items that ran, in order.
+  std::vector<AnsiString> ClickItem(TdxBar* bar, Integer index) {
+    Clicks.Log.clear();
+    const TPoint button = Centre(bar->GetLinks()->GetItem(index)->GetControl()->GetItemRect());
+    const TPoint at = ClientToScreenPoint(WindowOf(bar), button.X, button.Y);
+    orv::headless::MouseMove(at.X, at.Y);
+    orv::headless::Click(at.X, at.Y);
+    Run();
+    return Clicks.Log;
+  }
 
   TMoveClicks Clicks;
 };
@@ -635,13 +645,7 @@ TEST_F(ToolbarMoveTest, AFloatingToolbarFreedOrHiddenWhileItsSideIsDraggedEndsTh
     if (!freed) {
       EXPECT_EQ(bar->GetControl(), nullptr);
     }
-    Clicks.Log.clear();
-    const TPoint button = Centre(other->GetLinks()->GetItem(1)->GetControl()->GetItemRect());
-    const TPoint at = ClientToScreenPoint(WindowOf(other), button.X, button.Y);
-    orv::headless::MouseMove(at.X, at.Y);
-    orv::headless::Click(at.X, at.Y);
-    Run();
-    EXPECT_EQ(Clicks.Log, std::vector<AnsiString>{"B2"});
+    EXPECT_EQ(ClickItem(other, 1), std::vector<AnsiString>{"B2"});
     other->Free();
     if (!freed) bar->Free();
     Run();
@@ -653,29 +657,16 @@ TEST_F(ToolbarMoveTest, AFloatingToolbarFreedOrHiddenWhileItsSideIsDraggedEndsTh
 // the drag ends with the mouse free, and the program goes on. Each case runs in a copy of the
 // test process, so that a crash fails it by name.
 TEST_F(ToolbarMoveTest, AToolbarDraggedOffItsDockWhileItsDockingHandlerFreesItOrItsManagerGoesCleanly) {
-  enum class TFrees { Manager, Form, Toolbar };
-  const struct {
-    const char* Name;
-    TFrees Frees;
-  } cases[] = {{"the manager", TFrees::Manager}, {"the form", TFrees::Form}, {"the toolbar", TFrees::Toolbar}};
   TdxBar* bar = AddToolbar("A", dsTop, 3);
   TdxBar* other = AddToolbar("B", dsBottom, 2);
   Show();
-  for (const auto& c : cases) {
+  for (const TBarFreesCase& c : kBarFreesCases) {
     SCOPED_TRACE(c.Name);
     const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
       TdxBarManager* manager = Manager;
       orv::TObjectLinkGuard managerAlive(manager), barAlive(bar);
-      Boolean done = false;
-      const auto onDockingStyleChange = [&](TdxBarManager*, TdxBar*) {
-        if (done) return;
-        done = true;
-        switch (c.Frees) {
-          case TFrees::Manager: manager->Free(); break;
-          case TFrees::Form: Form.release()->Free(); break;
-          case TFrees::Toolbar: bar->Free(); break;
-        }
-      };
+      TBarFreeOnce freeIt(c.Frees, manager, Form, bar);
+      const auto onDockingStyleChange = [&](TdxBarManager*, TdxBar*) { freeIt(); };
       manager->SetOnBarDockingStyleChange(TdxBarEvent::Callable(onDockingStyleChange));
       const TPoint grip = GripPoint(WindowOf(bar));
       const TPoint middle{grip.X + 60, grip.Y + 140};
@@ -686,20 +677,12 @@ TEST_F(ToolbarMoveTest, AToolbarDraggedOffItsDockWhileItsDockingHandlerFreesItOr
       // The user lets go after the drag ended.
       for (; !steps.empty(); steps.pop_front()) steps.front()();
       Run();
-      if (!done) ::_exit(3);
+      if (!freeIt.Done) ::_exit(3);
       if (barAlive.Alive()) ::_exit(4);
-      if (managerAlive.Alive() != (c.Frees == TFrees::Toolbar)) ::_exit(5);
+      if (managerAlive.Alive() != (c.Frees == TBarFrees::Toolbar)) ::_exit(5);
       if (GetCapture()) ::_exit(6);
-      if (managerAlive.Alive()) {
-        // The other toolbar still works.
-        Clicks.Log.clear();
-        const TPoint button = Centre(other->GetLinks()->GetItem(1)->GetControl()->GetItemRect());
-        const TPoint at = ClientToScreenPoint(WindowOf(other), button.X, button.Y);
-        orv::headless::MouseMove(at.X, at.Y);
-        orv::headless::Click(at.X, at.Y);
-        Run();
-        if (Clicks.Log != std::vector<AnsiString>{"B2"}) ::_exit(7);
-      }
+      // The other toolbar still works.
+      if (managerAlive.Alive() && ClickItem(other, 1) != std::vector<AnsiString>{"B2"}) ::_exit(7);
       Form.reset();
     });
     EXPECT_EQ(end, orv::test::TRunEnd::Returned);
