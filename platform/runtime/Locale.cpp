@@ -164,7 +164,16 @@ void SetLocaleProfile(TLocaleProfile profile) { FormatSettings = LocaleProfileSe
 
 TLocaleScope::TLocaleScope(TLocaleProfile profile) : FSaved(FormatSettings) { SetLocaleProfile(profile); }
 
-TLocaleScope::~TLocaleScope() { FormatSettings = FSaved; }
+namespace {
+void (*gLocaleRestored)() = nullptr;
+}  // namespace
+
+void SetLocaleRestoredHandler(void (*handler)()) { gLocaleRestored = handler; }
+
+TLocaleScope::~TLocaleScope() {
+  FormatSettings = FSaved;
+  if (gLocaleRestored) gLocaleRestored();
+}
 
 }  // namespace orv
 

@@ -67,6 +67,12 @@ TFormatSettings LocaleProfileSettings(TLocaleProfile profile);
 // Replaces FormatSettings with the profile's settings.
 void SetLocaleProfile(TLocaleProfile profile);
 
+// Called after a TLocaleScope has put the previous settings back. The windowing layer sets it to
+// announce the change to every window, as the desktop announces a changed locale, so that what
+// was derived from the scope's settings meanwhile (the format controller's patterns, made while
+// the scope held) follows the settings put back.
+void SetLocaleRestoredHandler(void (*handler)());
+
 // Restores the previous FormatSettings when it goes out of scope (for tests).
 class TLocaleScope {
  public:

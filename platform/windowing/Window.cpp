@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Locale.h"
 #include "platform/windowing/WindowInternal.h"
 #include "platform/windowing/WindowWalk.h"
 
@@ -104,6 +105,8 @@ void EnsureInit() {
   TState& s = S();
   if (s.Desktop) return;
   InitSettings(SystemSettings());
+  // A locale a scope puts back is announced to every window as the desktop announces a changed one.
+  SetLocaleRestoredHandler(&SendLocaleChange);
   auto cls = std::make_shared<TWndClass>();
   cls->Name = "#32769";
   cls->Atom = 32769;

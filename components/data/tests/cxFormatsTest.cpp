@@ -279,6 +279,28 @@ class TTimeListener : public TRecordingListener, public IcxSystemTimeListener {
   void SystemTimeChanged() override { ++TimeChanges; }
 };
 
+// A controller made while a scope holds another locale (under the first editor a test shows in
+// an English scope, say) follows the locale the scope puts back: the scope's end is announced to
+// every window as the desktop announces a changed locale, so the editors shown after it do not
+// keep the scope's currency and dates.
+TEST(FormatController, AControllerMadeWhileAScopeHeldFollowsTheLocaleItPutsBack) {
+  orv::TLocaleScope russian(orv::TLocaleProfile::Russian);
+  TControllerOwner controller;
+  TRecordingListener editor;
+  {
+    orv::TLocaleScope english(orv::TLocaleProfile::EnglishUS);
+    controller.reset(new TcxFormatController);
+    controller->AddFormatListener(&editor);
+    ASSERT_EQ(controller->GetCurrencyPattern(), "$,0.00;($,0.00)");
+    ASSERT_EQ(controller->GetWeekStartDay(), 0);
+  }
+  EXPECT_EQ(editor.Changes, 1);
+  EXPECT_EQ(controller->GetCurrencyPattern(), AnsiString(orv::Utf8ToAnsi(",0.00 р'.';-,0.00 р'.'")));
+  EXPECT_EQ(controller->GetWeekStartDay(), 1);
+  EXPECT_EQ(controller->GetStandardDateMask(), "!99\\.99\\.9999;1; ");
+  controller->RemoveFormatListener(&editor);
+}
+
 class TEditorListener : public IcxLocaleFormatListener {
  public:
   Integer Changes = 0;
