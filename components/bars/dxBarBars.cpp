@@ -448,9 +448,11 @@ void TdxBar::SetVisible(Boolean value) {
   // The window comes or goes first: the event's handler sees the bar as it now stands.
   if (manager) UpdateBarControls(manager);
   ReportChange();
+  // The program's OnBarVisibleChange may free this bar, or the manager (and so the bar).
+  orv::TObjectLinkGuard self(this), managerAlive(manager);
   if (manager && !manager->InDestruction()) manager->DoBarVisibleChange(this);
   // A bar shown no longer waits for its dock site's window.
-  if (value && manager) manager->RemoveRestoringBar(this);
+  if (value && manager && managerAlive.Alive() && self.Alive()) manager->RemoveRestoringBar(this);
 }
 
 void TdxBar::ApplyLoadedValues() {
@@ -615,9 +617,17 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
   bar->FMergeTarget = this;
   FMergedBars.push_back(bar);
   TdxBarManager* manager = GetBarManager();
+  // The program's OnItemLinkAdd may free either bar, or the manager and so both: the update is
+  // closed only on a manager that lives on, and a bar freed meanwhile has left the merge by itself
+  // (its destruction unmerges it).
+  orv::TObjectLinkGuard self(this), barAlive(bar), managerAlive(manager);
   if (manager) manager->BeginUpdate();
   try {
     FItemLinks->Merge(bar->FItemLinks);
+    if (!self.Alive() || !barAlive.Alive()) {
+      if (managerAlive.Alive() && !manager->InDestruction()) manager->EndUpdate();
+      return;
+    }
   } catch (...) {
     // A merge that fails half way is taken back: the links it added go, the bar is merged into
     // nothing here, and a bar moved from another target goes back there.

@@ -1079,6 +1079,10 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* source) {
   if (!source || source == this) return;
   TdxBar* const savedBar = gMergingBar;
   if (auto* bar = dynamic_cast<TdxBar*>(source->GetOwnerComponent())) gMergingBar = bar;
+  // The program's OnMergeItemLink and OnItemLinkAdd may free the bar or menu owning these links or
+  // the source's, or the manager and so every bar: the merge stops with either set of links gone.
+  orv::TObjectLinkGuard selfAlive(this), sourceAlive(source);
+  const auto bothAlive = [&] { return selfAlive.Alive() && sourceAlive.Alive(); };
   try {
     for (Integer s = 0; s < source->GetCount(); ++s) {
       TdxBarItemLink* sourceLink = source->GetItem(s);
@@ -1108,14 +1112,17 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* source) {
         position = best + 1;
       }
       if (TdxBarManager* manager = GetBarManager()) manager->DoMergeItemLink(this, source, sourceLink, kind, position);
+      if (!bothAlive()) break;
       if (position < 0) kind = mkNone;
       if (kind == mkMergeByCaption) {
         TdxBarItem* target = position < GetCount() ? GetItem(position)->GetItem() : nullptr;
         if (!target || !target->CanMergeWith(sourceItem) || !sourceItem->CanMergeWith(target)) kind = mkNone;
         if (kind != mkNone && target->GetItemLinks() && sourceItem->GetItemLinks())
           target->GetItemLinks()->Merge(sourceItem->GetItemLinks());
+        if (!bothAlive()) break;
       } else if (kind == mkAdd && position <= GetCount()) {
         TdxBarItemLink* link = Insert(position);
+        if (!bothAlive()) break;
         if (link) link->Assign(sourceLink);
         if (link && link->GetCollection() == this) link->FMergeSourceBar = gMergingBar;
       }
@@ -1134,6 +1141,9 @@ bool TdxBarItemLinks::IsItemStored(TCollectionItem* item) const {
 }
 
 void TdxBarItemLinks::Unmerge(TdxBar* bar) {
+  // The program's OnItemLinkDelete may free the bar or menu owning these links, or the manager
+  // and so every bar: the walk stops with these links gone.
+  orv::TObjectLinkGuard selfAlive(this);
   for (Integer i = GetCount() - 1; i >= 0; --i) {
     if (i >= GetCount()) continue;
     TdxBarItemLink* link = GetItem(i);
@@ -1142,6 +1152,7 @@ void TdxBarItemLinks::Unmerge(TdxBar* bar) {
     } else if (TdxBarItem* item = link->GetItem(); item && item->GetItemLinks() && item->GetItemLinks() != this) {
       item->GetItemLinks()->Unmerge(bar);
     }
+    if (!selfAlive.Alive()) return;
   }
 }
 

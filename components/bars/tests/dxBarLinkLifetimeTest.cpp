@@ -951,3 +951,78 @@ TEST_F(BarLinkLifetimeTest, AButtonOrToolbarWhoseDestructionFreesItsManagerOrFor
     EXPECT_EQ(end, orv::test::TRunEnd::Returned);
   }
 }
+
+// The program shows a hidden toolbar, merges one toolbar into another or unmerges it, and a
+// handler run meanwhile (OnBarVisibleChange for a toolbar shown, OnItemLinkAdd for a link the
+// merge adds, OnItemLinkDelete for a link the unmerge takes away) frees the bar manager, the form
+// holding it, or one of the toolbars: that goes (the toolbars too with the manager), and the
+// program goes on (the form then closes without harm). Each case runs in a copy of the test
+// process with a deadline, so that a crash or a hang fails it by name.
+TEST_F(BarLinkLifetimeTest, ShowingMergingOrUnmergingToolbarsSurvivesAHandlerThatFreesTheirManagerOrForm) {
+  enum class TCall { Show, Merge, UnMerge };
+  enum class THandler { OnBarVisibleChange, OnItemLinkAdd, OnItemLinkDelete };
+  enum class TVictim { Target, Merged };
+  struct TCase {
+    const char* Name;
+    TCall Call;
+    THandler Handler;
+    TBarFrees Frees;
+    TVictim Victim = TVictim::Target;
+  };
+  const TCase cases[] = {
+      {"show: OnBarVisibleChange frees the manager", TCall::Show, THandler::OnBarVisibleChange, TBarFrees::Manager},
+      {"show: OnBarVisibleChange frees the form", TCall::Show, THandler::OnBarVisibleChange, TBarFrees::Form},
+      {"unmerge: OnBarVisibleChange frees the manager", TCall::UnMerge, THandler::OnBarVisibleChange,
+       TBarFrees::Manager},
+      {"unmerge: OnBarVisibleChange frees the form", TCall::UnMerge, THandler::OnBarVisibleChange, TBarFrees::Form},
+      {"merge: OnItemLinkAdd frees the manager", TCall::Merge, THandler::OnItemLinkAdd, TBarFrees::Manager},
+      {"merge: OnItemLinkAdd frees the form", TCall::Merge, THandler::OnItemLinkAdd, TBarFrees::Form},
+      {"merge: OnItemLinkAdd frees the target toolbar", TCall::Merge, THandler::OnItemLinkAdd, TBarFrees::Toolbar},
+      {"merge: OnItemLinkAdd frees the merged toolbar", TCall::Merge, THandler::OnItemLinkAdd, TBarFrees::Toolbar,
+       TVictim::Merged},
+      {"unmerge: OnItemLinkDelete frees the manager", TCall::UnMerge, THandler::OnItemLinkDelete, TBarFrees::Manager},
+      {"unmerge: OnItemLinkDelete frees the form", TCall::UnMerge, THandler::OnItemLinkDelete, TBarFrees::Form},
+      {"unmerge: OnItemLinkDelete frees the target toolbar", TCall::UnMerge, THandler::OnItemLinkDelete,
+       TBarFrees::Toolbar},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TdxBar* target = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+    TdxBar* merged = AddTestToolbar(Manager, Form.get(), "Other", dsBottom, 2);
+    if (c.Call == TCall::Show) target->SetVisible(false);
+    if (c.Call == TCall::UnMerge) target->Merge(merged);
+    Show();
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      TForm* form = Form.get();
+      TdxBar* victim = c.Victim == TVictim::Target ? target : merged;
+      orv::TObjectLinkGuard managerAlive(manager), victimAlive(victim);
+      TBarFreeOnce freeIt(c.Frees, manager, Form, victim);
+      const auto onVisibleChange = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+      const auto onLink = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+      switch (c.Handler) {
+        case THandler::OnBarVisibleChange:
+          manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onVisibleChange));
+          break;
+        case THandler::OnItemLinkAdd: manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(onLink)); break;
+        case THandler::OnItemLinkDelete: manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink)); break;
+      }
+      switch (c.Call) {
+        case TCall::Show: target->SetVisible(true); break;
+        case TCall::Merge: target->Merge(merged); break;
+        case TCall::UnMerge: target->UnMerge(merged); break;
+      }
+      if (!freeIt.Done) ::_exit(3);
+      if (victimAlive.Alive()) ::_exit(4);
+      if (managerAlive.Alive() != (c.Frees == TBarFrees::Toolbar)) ::_exit(5);
+      Run();
+      if (c.Frees == TBarFrees::Manager) {
+        form->Free();
+        Form.release();
+      }
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
+}
