@@ -1061,7 +1061,11 @@ void TdxBarCustomCustomizationForm::ToggleBar(Integer row) {
     MessageBeep(0);
     return;
   }
+  // The program's OnBarVisibleChange may free the manager, and this form with it, or the form
+  // holding the manager.
+  orv::TObjectLinkGuard self(this);
   bar->SetVisible(!bar->GetVisible());
+  if (!self.Alive()) return;
   if (TListBox* list = GetBarsListBox()) list->Invalidate();
 }
 
