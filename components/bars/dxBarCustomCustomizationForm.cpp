@@ -1144,7 +1144,10 @@ Boolean TdxBarCustomCustomizationForm::CanResetSelectedToolBar() {
 void TdxBarCustomCustomizationForm::ResetSelectedToolBar() {
   auto* bar = dynamic_cast<TdxBar*>(GetSingleSelectedObject(GetBarsListBox()));
   if (!bar || !bar->CanReset()) return;
+  // The program's handlers run by the reset may free the manager, and this form with it.
+  orv::TObjectLinkGuard self(this);
   FBarManager->ResetToolbar(bar);
+  if (!self.Alive()) return;
   RefreshBarsList();
   BringToFront();
 }

@@ -259,6 +259,9 @@ void TdxBarItemLink::ReadUsageData(TCustomIniFile* source, const AnsiString& sec
 
 void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& section, TdxBarLayoutStoreKind kind) {
   TdxBarManager* manager = GetBarManager();
+  // The program's OnItemLinkDelete and OnItemLinkAdd, run for the links taken away and read, may
+  // free the bar or menu owning these links, or the manager and so every bar: reading stops.
+  orv::TObjectLinkGuard selfAlive(this);
   BeginUpdate();
   try {
     // Links of items the stored layout did not know stay, placed after their designed
@@ -273,6 +276,7 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
         TdxBarItemLink* link = GetItem(i);
         if (!manager->IsNewItem(link->GetItem())) {
           link->Free();
+          if (!selfAlive.Alive()) return;
           continue;
         }
         link->FMergeSourceBar = nullptr;
@@ -282,14 +286,21 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
         kept.insert(kept.begin(), TKept{link, previous});
       }
     } else {
-      Clear();
+      while (GetCount() > 0) {
+        GetItem(GetCount() - 1)->Free();
+        if (!selfAlive.Alive()) return;
+      }
     }
     // Only the link sections that are there are read: a count larger than the store could hold
     // (a damaged number) is bounded by the number of its sections.
     const Integer count = std::min(std::max(0, source->ReadInteger(section, "ItemLinkCount", 0)), SectionCount(source));
     for (Integer n = count - 1; n >= 0; --n)
-      if (source->SectionExists(LinkSection(section, kind, n)))
-        if (TdxBarItemLink* link = Insert(0)) link->ReadLayout(source, section, kind, n);
+      if (source->SectionExists(LinkSection(section, kind, n))) {
+        TdxBarItemLink* link = Insert(0);
+        if (!selfAlive.Alive()) return;
+        if (link) link->ReadLayout(source, section, kind, n);
+        if (!selfAlive.Alive()) return;
+      }
     // An item the stored links name was known to the stored layout, whatever its item list says.
     const Integer stored = GetCount() - Integer(kept.size());
     for (auto k = kept.begin(); k != kept.end();) {
@@ -300,6 +311,7 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
         continue;
       }
       k->Link->Free();
+      if (!selfAlive.Alive()) return;
       k = kept.erase(k);
     }
     for (const TKept& k : kept) {
@@ -316,7 +328,7 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
     ApplyLoadedRecentData(true);
     CompactRecentList();
   } catch (...) {
-    EndUpdate();
+    if (selfAlive.Alive()) EndUpdate();
     throw;
   }
   EndUpdate();
@@ -416,15 +428,31 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
                         Integer index) {
   const AnsiString x = BarSection(baseSection, index);
   TdxBarManager* manager = GetBarManager();
+  // The program's handlers run meanwhile (for links taken away and added, the bar hidden and
+  // shown, its side changed) may free this bar, or the manager and so the bar: reading stops.
+  orv::TObjectLinkGuard self(this);
   FItemLinks->ReadLayout(source, x, kind);
+  if (!self.Alive()) return;
   // When the manager reads a stored layout as its loading ends, the bars are still marked as
   // loading: the values read apply at once all the same.
-  orv::TFlagScope applying(FApplyingLoadedValues, true);
-  // The place read replaces the place the window stands at: hiding stores nothing.
-  orv::TFlagScope reading(FReadingLayout, true);
+  // The place read replaces the place the window stands at: hiding stores nothing. Both flags
+  // are put back on a bar that lives on.
+  struct TPutBack {
+    TdxBar* Bar;
+    const orv::TObjectLinkGuard& Alive;
+    Boolean Applying, Reading;
+    ~TPutBack() {
+      if (!Alive.Alive()) return;
+      Bar->FApplyingLoadedValues = Applying;
+      Bar->FReadingLayout = Reading;
+    }
+  } putBack{this, self, FApplyingLoadedValues, FReadingLayout};
+  FApplyingLoadedValues = true;
+  FReadingLayout = true;
   try {
     // Out of the row it stands in: the row read counts in the site read, not in this one.
     SetVisible(false);
+    if (!self.Alive()) return;
     SetDockRow(nullptr);
     SetCaption(source->ReadString(x, "Caption", FCaption));
     SetDockedDockControl(FindDockControlByPath(manager, source->ReadString(x, "DockedDockControl", AnsiString())));
@@ -450,15 +478,18 @@ void TdxBar::ReadLayout(TCustomIniFile* source, const AnsiString& baseSection, T
       SetDockControl(site);
     else if (TdxBarDockControl* current = GetDockControl(); current && current->CanUndockOnLoad())
       SetDockControl(nullptr);
+    if (!self.Alive()) return;
     SetDockingStyle(ReadEnum(source, x, "DockingStyle", GetDockingStyle(), dsBottom));
+    if (!self.Alive()) return;
     SetRow(std::max(0, source->ReadInteger(x, "Row", FRow)));
     SetVisible(source->ReadBool(x, "Visible", false));
+    if (!self.Alive()) return;
     // A floating window made just now reports the size it was made with: the stored place and
     // size stand.
     applyFloat();
     if (FMergeTarget) FMergeTarget->UnmergeFrom(this, false);
   } catch (const Exception&) {
-    SetVisible(true);
+    if (self.Alive()) SetVisible(true);
   }
 }
 
@@ -502,21 +533,26 @@ void TdxBar::Reset() {
   TCustomIniFile* snapshot = manager ? manager->GetSnapshot() : nullptr;
   const Integer index = snapshot ? manager->FindBarIndexInSnapshot(FCaption) : -1;
   if (index < 0) return;
-  orv::TObjectLinkGuard self(this);
+  // The program's handlers run by the reset may free this bar, or the manager (and so the bar,
+  // and the snapshot): the update is closed only on a manager that lives on.
+  orv::TObjectLinkGuard self(this), managerAlive(manager);
   manager->DoBarBeforeReset(this);
   if (!self.Alive()) return;
   const AnsiString base = manager->GetIniSectionBase();
+  const auto endUpdate = [&] {
+    if (managerAlive.Alive() && !manager->InDestruction()) manager->EndUpdate();
+  };
   manager->BeginUpdate();
   try {
     orv::TFlagScope resetting(gBarResetting, true);
     ReadLayout(snapshot, base, lskIniFile, index);
     // A full reset also gives the sub items on the bar their designed links back.
-    if (manager->GetUseFullReset()) FItemLinks->ResetItemsFromIniFile(snapshot, base);
+    if (self.Alive() && manager->GetUseFullReset()) FItemLinks->ResetItemsFromIniFile(snapshot, base);
   } catch (...) {
-    manager->EndUpdate();
+    endUpdate();
     throw;
   }
-  manager->EndUpdate();
+  endUpdate();
   if (self.Alive()) manager->DoBarAfterReset(this);
 }
 

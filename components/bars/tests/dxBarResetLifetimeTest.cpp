@@ -1,0 +1,196 @@
+// The user resets a designed toolbar from the customization form (its row in the toolbars list,
+// the Reset button, OK), and a handler of the program run meanwhile frees the bar manager, the
+// form holding it, or the toolbar being reset: that goes (the toolbars and the customization form
+// too with the manager), and the program goes on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustForm.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
+#include "platform/controls/tests/support/RunInAChild.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+// Two designed toolbars: "Standard" at the top, "Tools" at the bottom.
+const char* const kResetLifetimeForm = R"(object FReset: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Reset'
+  ClientHeight = 200
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Categories.Strings = (
+      'File')
+    Categories.ItemsVisibles = (
+      2)
+    Categories.Visibles = (
+      True)
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Standard'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bOpen'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object dxBarManager1Bar2: TdxBar
+      Caption = 'Tools'
+      DockingStyle = dsBottom
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bSave'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object bNew: TdxBarButton
+      Caption = '&New'
+      Category = 0
+    end
+    object bOpen: TdxBarButton
+      Caption = '&Open'
+      Category = 0
+    end
+    object bSave: TdxBarButton
+      Caption = '&Save'
+      Category = 0
+    end
+  end
+end
+)";
+
+class BarResetLifetimeTest : public BarFormTest {
+ protected:
+  BarResetLifetimeTest() : BarFormTest({100, 100, 420, 300}) {}
+
+  void TearDown() override {
+    orv::SetMessageBoxHandler(nullptr);
+    BarFormTest::TearDown();
+  }
+
+  // The form read from its description (its toolbars are designed ones, which a reset takes
+  // back), "Standard" changed by the user, and the customization form open away from the form.
+  TdxBarCustomizationForm* OpenDesignedForm() {
+    Manager->Free();
+    Form.reset(new TForm(nullptr));
+    Manager = ShowFormFromText(Form.get(), kResetLifetimeForm);
+    Standard = Manager->GetBarByCaption("Standard");
+    Standard->GetLinks()->GetItem(1)->SetVisible(false);
+    Manager->SetCustomizingMode(true);
+    Run();
+    auto* customizing = dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
+    if (customizing) customizing->SetBounds(560, 300, customizing->GetWidth(), customizing->GetHeight());
+    Run();
+    return customizing;
+  }
+
+  // A click on `caption`'s row of the toolbars list (beside its check box), then on the Reset
+  // button, answering the confirmation with OK.
+  static void ResetFromTheForm(TdxBarCustomizationForm* customizing, const AnsiString& caption) {
+    TListBox* list = customizing->GetBarsListBox();
+    const TRect r = list->ItemRect(list->GetItems()->IndexOf(caption));
+    const TPoint row = list->ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    orv::headless::MouseMove(row.X, row.Y);
+    orv::headless::Click(row.X, row.Y);
+    Run();
+    orv::SetMessageBoxHandler([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+    TButton* reset = customizing->GetToolbarButton(3);
+    const TPoint at = reset->ClientToScreen(TPoint{reset->GetWidth() / 2, reset->GetHeight() / 2});
+    orv::headless::MouseMove(at.X, at.Y);
+    orv::headless::Click(at.X, at.Y);
+    Run();
+  }
+
+  TdxBar* Standard = nullptr;
+};
+
+}  // namespace
+
+// A plain reset gives the toolbar its designed links back: the one the user hid shows again.
+TEST_F(BarResetLifetimeTest, TheResetButtonGivesTheSelectedToolbarItsDesignedLinksBack) {
+  TdxBarCustomizationForm* customizing = OpenDesignedForm();
+  ASSERT_NE(customizing, nullptr);
+  ASSERT_FALSE(Standard->GetLinks()->GetItem(1)->GetVisible());
+  ResetFromTheForm(customizing, "Standard");
+  ASSERT_EQ(Standard->GetLinks()->GetCount(), 2);
+  EXPECT_TRUE(Standard->GetLinks()->GetItem(1)->GetVisible());
+  EXPECT_TRUE(Standard->GetVisible());
+  EXPECT_EQ(GetActiveCustomizationForm(), customizing);
+}
+
+// The handlers a reset runs: before it, after it, for each link it takes away, and for the
+// toolbar hidden and shown again as its place is read back. Each frees the manager, the form or
+// the toolbar the first time it runs; each case runs in a copy of the test process with a
+// deadline, so that a crash or a hang fails it by name.
+TEST_F(BarResetLifetimeTest, TheResetButtonSurvivesAHandlerThatFreesTheManagerTheFormOrTheToolbar) {
+  enum class THandler { OnBarBeforeReset, OnBarAfterReset, OnItemLinkDelete, OnBarVisibleChange };
+  const struct {
+    const char* Name;
+    THandler Handler;
+  } handlers[] = {{"OnBarBeforeReset", THandler::OnBarBeforeReset},
+                  {"OnBarAfterReset", THandler::OnBarAfterReset},
+                  {"OnItemLinkDelete", THandler::OnItemLinkDelete},
+                  {"OnBarVisibleChange", THandler::OnBarVisibleChange}};
+  for (const auto& h : handlers) {
+    for (const TBarFreesCase& f : kBarFreesCases) {
+      SCOPED_TRACE(std::string(h.Name) + " frees " + f.Name);
+      TearDown();
+      SetUp();
+      TdxBarCustomizationForm* customizing = OpenDesignedForm();
+      ASSERT_NE(customizing, nullptr);
+      const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+        TdxBarManager* manager = Manager;
+        TForm* form = Form.get();
+        orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(Standard), customizingAlive(customizing);
+        TBarFreeOnce freeIt(f.Frees, manager, Form, Standard);
+        const auto onBar = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+        const auto onLink = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+        switch (h.Handler) {
+          case THandler::OnBarBeforeReset: manager->SetOnBarBeforeReset(TdxBarEvent::Callable(onBar)); break;
+          case THandler::OnBarAfterReset: manager->SetOnBarAfterReset(TdxBarEvent::Callable(onBar)); break;
+          case THandler::OnItemLinkDelete: manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink)); break;
+          case THandler::OnBarVisibleChange:
+            manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onBar));
+            break;
+        }
+        ResetFromTheForm(customizing, "Standard");
+        if (!freeIt.Done) ::_exit(3);
+        if (toolbarAlive.Alive()) ::_exit(4);
+        if (managerAlive.Alive() != (f.Frees == TBarFrees::Toolbar)) ::_exit(5);
+        // The customization form goes with its manager, and lists only the toolbar left otherwise.
+        if (customizingAlive.Alive() != managerAlive.Alive()) ::_exit(6);
+        if (customizingAlive.Alive() && customizing->GetBarsListBox()->GetItems()->IndexOf("Standard") >= 0)
+          ::_exit(7);
+        Run();
+        if (managerAlive.Alive()) {
+          manager->SetCustomizingMode(false);
+          Run();
+        }
+        if (f.Frees == TBarFrees::Manager) {
+          form->Free();
+          Form.release();
+        }
+        Run();
+      });
+      EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+    }
+  }
+}
