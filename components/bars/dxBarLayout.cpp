@@ -383,8 +383,12 @@ void TdxBarItemLinks::CompactRecentList() {
 }
 
 void TdxBarItemLinks::ResetItemsFromIniFile(TCustomIniFile* source, const AnsiString& baseSection) {
-  for (Integer i = 0; i < GetCount(); ++i)
+  // A menu's links read back run the program's handlers, which may free these links.
+  orv::TObjectLinkGuard selfAlive(this);
+  for (Integer i = 0; i < GetCount(); ++i) {
     if (TdxBarItem* item = GetItem(i)->GetItem()) item->ResetFromIniFile(source, baseSection);
+    if (!selfAlive.Alive()) return;
+  }
 }
 
 // ==== Sub items ===============================================================================
@@ -411,8 +415,14 @@ void TCustomdxBarSubItem::RestoreMostRecentFromIniFile(TCustomIniFile* source, c
 void TCustomdxBarSubItem::ResetFromIniFile(TCustomIniFile* source, const AnsiString& baseSection) {
   auto& resetting = ResettingItems();
   if (!resetting.insert(this).second) return;
+  // The program's handlers run as the links are read back may free this item.
+  orv::TObjectLinkGuard self(this);
   try {
     LoadFromIniFile(source, baseSection, lskIniFile);
+    if (!self.Alive()) {
+      resetting.erase(this);
+      return;
+    }
     RestoreMostRecentFromIniFile(source, baseSection);
     FItemLinks->ResetItemsFromIniFile(source, baseSection);
   } catch (...) {

@@ -20,7 +20,8 @@
 
 namespace {
 
-// Two designed toolbars: "Standard" at the top, "Tools" at the bottom.
+// Two designed toolbars: "Standard" at the top (its last button opens the "File" menu), "Tools"
+// at the bottom.
 const char* const kResetLifetimeForm = R"(object FReset: TForm
   Left = 40
   Top = 40
@@ -46,6 +47,10 @@ const char* const kResetLifetimeForm = R"(object FReset: TForm
         item
           Visible = True
           ItemName = 'bOpen'
+        end
+        item
+          Visible = True
+          ItemName = 'sbFile'
         end>
       Row = 0
       Visible = True
@@ -60,6 +65,19 @@ const char* const kResetLifetimeForm = R"(object FReset: TForm
         end>
       Row = 0
       Visible = True
+    end
+    object sbFile: TdxBarSubItem
+      Caption = '&File'
+      Category = 0
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bSave'
+        end>
     end
     object bNew: TdxBarButton
       Caption = '&New'
@@ -130,7 +148,7 @@ TEST_F(BarResetLifetimeTest, TheResetButtonGivesTheSelectedToolbarItsDesignedLin
   ASSERT_NE(customizing, nullptr);
   ASSERT_FALSE(Standard->GetLinks()->GetItem(1)->GetVisible());
   ResetFromTheForm(customizing, "Standard");
-  ASSERT_EQ(Standard->GetLinks()->GetCount(), 2);
+  ASSERT_EQ(Standard->GetLinks()->GetCount(), 3);
   EXPECT_TRUE(Standard->GetLinks()->GetItem(1)->GetVisible());
   EXPECT_TRUE(Standard->GetVisible());
   EXPECT_EQ(GetActiveCustomizationForm(), customizing);
@@ -192,5 +210,61 @@ TEST_F(BarResetLifetimeTest, TheResetButtonSurvivesAHandlerThatFreesTheManagerTh
       });
       EXPECT_EQ(end, orv::test::TRunEnd::Returned);
     }
+  }
+}
+
+// A full reset also reads back the links of the menus on the toolbar: the program's
+// OnItemLinkDelete, run for a link the reset takes from the "File" menu, frees the manager, the
+// form, the toolbar or that menu's item.
+TEST_F(BarResetLifetimeTest, AFullResetSurvivesAMenuLinkHandlerThatFreesTheManagerTheFormTheToolbarOrTheMenu) {
+  const struct {
+    const char* Name;
+    TBarFrees Frees;
+    Boolean Menu;
+  } cases[] = {{"the manager", TBarFrees::Manager, false},
+               {"the form", TBarFrees::Form, false},
+               {"the toolbar", TBarFrees::Toolbar, false},
+               {"the menu", TBarFrees::Toolbar, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TdxBarCustomizationForm* customizing = OpenDesignedForm();
+    ASSERT_NE(customizing, nullptr);
+    Manager->SetUseFullReset(true);
+    auto* file = dynamic_cast<TdxBarSubItem*>(Manager->GetItemByName("sbFile"));
+    ASSERT_NE(file, nullptr);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      TForm* form = Form.get();
+      TdxBarItemLinks* fileLinks = file->GetItemLinks();
+      orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(Standard), fileAlive(file);
+      TBarFreeOnce freeIt(c.Frees, manager, Form, Standard);
+      const auto onLink = [&](TdxBarManager*, TdxBarItemLink* link) {
+        if (link->GetCollection() != fileLinks) return;
+        if (!c.Menu) return freeIt();
+        if (!freeIt.Done) file->Free();
+        freeIt.Done = true;
+      };
+      manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink));
+      ResetFromTheForm(customizing, "Standard");
+      if (!freeIt.Done) ::_exit(3);
+      if (managerAlive.Alive() != (c.Frees == TBarFrees::Toolbar)) ::_exit(4);
+      if (toolbarAlive.Alive() != c.Menu) ::_exit(5);
+      // The menu goes with the manager, and lives on the toolbar freed.
+      if (fileAlive.Alive() != (managerAlive.Alive() && !c.Menu)) ::_exit(6);
+      Run();
+      if (managerAlive.Alive()) {
+        manager->SetOnItemLinkDelete({});
+        manager->SetCustomizingMode(false);
+        Run();
+      }
+      if (c.Frees == TBarFrees::Manager) {
+        form->Free();
+        Form.release();
+      }
+      Run();
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
   }
 }
