@@ -204,15 +204,21 @@ void TdxBarDragInfo::Track() {
   MouseMoved();
   MSG msg{};
   for (;;) {
-    // Program code run by the last message (or while waiting for this one) may have freed what
-    // the drag needs.
+    // Program code run by the last message, or while the loop waits for the next (a timer's),
+    // may have freed what the drag needs or the window that holds the capture; then no message
+    // need ever come (the form that went was the program's last window): each wake looks again.
+    Boolean got = false;
+    while (!Lost() && FCaptureWindow && GetCapture() == FCaptureWindow &&
+           !(got = PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)))
+      WaitMessage();
     if (Lost()) {
       SetState(dsNoneDrag);
       return;
     }
-    if (!FCaptureWindow || GetCapture() != FCaptureWindow || !GetBarLoopMessage(msg)) return;
-    if (Lost()) {
-      SetState(dsNoneDrag);
+    if (!got) return;
+    if (msg.message == WM_QUIT) {
+      // For the loops outside.
+      PostQuitMessage(Integer(msg.wParam));
       return;
     }
     switch (msg.message) {
@@ -519,8 +525,10 @@ void TdxBarDragInfo::RemoveDraggedLink() {
   FItemLink = nullptr;
   // The group the link started stays where it was.
   link->PassBeginGroupOn();
+  // The manager's OnItemLinkDelete may free the manager (or the form holding it).
+  orv::TObjectLinkGuard managerAlive(FBarManager);
   link->Free();
-  FBarManager->DesignerModified();
+  if (managerAlive.Alive()) FBarManager->DesignerModified();
 }
 
 void TdxBarDragInfo::DropOnSamePlace() {

@@ -1,0 +1,193 @@
+// Drags that call into the program's code on the way (a timer's work while a link drag waits, the
+// manager's OnItemLinkDelete when a dropped link goes), whose code frees the bar manager or the
+// form holding it.
+// Each case runs in a copy of the test process with a deadline, so that a crash or a loop that
+// never ends fails it by name.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "components/bars/dxBar.h"
+#include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDragInfo.h"
+#include "components/bars/tests/BarManagerFixture.h"
+#include "components/foundation/cxClasses.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/RunInAChild.h"
+#include "platform/forms/Filer.h"
+#include "platform/windowing/Headless.h"
+#include "platform/windowing/User.h"
+
+namespace {
+
+const char* const kFreesDragForm = R"(object FFreesDrag: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Drag'
+  ClientHeight = 220
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Categories.Strings = (
+      'File')
+    Categories.ItemsVisibles = (
+      2)
+    Categories.Visibles = (
+      True)
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Standard'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bOpen'
+        end
+        item
+          Visible = True
+          ItemName = 'bSave'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object bNew: TdxBarButton
+      Caption = '&New'
+      Category = 0
+    end
+    object bOpen: TdxBarButton
+      Caption = '&Open'
+      Category = 0
+    end
+    object bSave: TdxBarButton
+      Caption = '&Save'
+      Category = 0
+    end
+  end
+end
+)";
+
+// The program's work for its timer below, run once when the timer fires.
+std::function<void()> gFreesDragTimerWork;
+void RunFreesDragTimerWork(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (auto work = std::move(gFreesDragTimerWork)) work();
+}
+
+// A form read from its description with one toolbar, customized; the customization form stands
+// beside it.
+class BarLinkDragFreesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orv::headless::Reset();
+    Form.reset(new TForm(nullptr));
+    Manager = ShowFormFromText(Form.get(), kFreesDragForm);
+    ASSERT_NE(Manager, nullptr);
+    Manager->SetCustomizingMode(true);
+    orv::headless::ProcessMessages();
+    TdxBarCustomCustomizationForm* customization = GetActiveCustomizationForm();
+    ASSERT_NE(customization, nullptr);
+    customization->SetBounds(560, 300, customization->GetWidth(), customization->GetHeight());
+    orv::headless::ProcessMessages();
+    Standard = Manager->GetBar(0);
+  }
+  void TearDown() override {
+    orv::headless::SetIdleHandler(nullptr);
+    gFreesDragTimerWork = nullptr;
+    if (Manager) Manager->SetCustomizingMode(false);
+    Form.reset();
+    orv::headless::Reset();
+  }
+
+  // The screen point at a fraction of a link's rectangle (0.5, 0.5: its centre).
+  static TPoint At(TdxBarItemLink* link, double x = 0.5, double y = 0.5) {
+    const TRect r = link->GetItemRect();
+    POINT p{r.Left + Integer((r.Right - r.Left) * x), r.Top + Integer((r.Bottom - r.Top) * y)};
+    ClientToScreen(link->GetOwnerLinks()->GetBarControl()->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+
+  std::unique_ptr<TForm, orv::FreeDeleter> Form;
+  TdxBarManager* Manager = nullptr;
+  TdxBar* Standard = nullptr;
+};
+
+// While customizing, the user drags a toolbar's link and program code frees the form or the bar
+// manager: a timer's work while the drag waits for the next message (the form was the program's
+// only window), or the manager's OnItemLinkDelete when the link dropped off the toolbars goes.
+// The drag ends with the mouse free, and nothing of what went is touched.
+TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrManager) {
+  enum class TWhen { TimerWhileWaiting, OnItemLinkDelete };
+  const struct {
+    const char* Name;
+    TWhen When;
+    TBarFrees Frees;
+  } cases[] = {
+      {"a timer frees the form, the program's only window", TWhen::TimerWhileWaiting, TBarFrees::Form},
+      {"the link dropped off the toolbars: OnItemLinkDelete frees the manager", TWhen::OnItemLinkDelete,
+       TBarFrees::Manager},
+      {"the link dropped off the toolbars: OnItemLinkDelete frees the form", TWhen::OnItemLinkDelete,
+       TBarFrees::Form},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    const orv::test::TRunEnd end = orv::test::RunInAChild(
+        [&] {
+          TdxBarManager* manager = Manager;
+          TdxBarItemLink* dragged = Standard->GetLinks()->GetItem(0);
+          orv::TObjectLinkGuard managerAlive(manager), linkAlive(dragged);
+          TBarFreeOnce freeIt(c.Frees, manager, Form, Standard);
+          const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+          if (c.When == TWhen::OnItemLinkDelete)
+            manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
+          else
+            gFreesDragTimerWork = [&] { freeIt(); };
+          const TPoint from = At(dragged);
+          const TPoint over = At(Standard->GetLinks()->GetItem(1), 0.9);
+          // Off the toolbars: well below them, on the form.
+          const TPoint off{over.X + 10, over.Y + 120};
+          std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(over.X, over.Y); }};
+          if (c.When == TWhen::TimerWhileWaiting)
+            steps.push_back([] {
+              SetTimer(nullptr, 0, 10, RunFreesDragTimerWork);
+              orv::headless::AdvanceTime(20);
+            });
+          steps.push_back([&] { orv::headless::MouseMove(off.X, off.Y); });
+          steps.push_back([] { orv::headless::MouseUp(); });
+          // Once the steps are taken the user does nothing more: a loop that waits on waits.
+          orv::headless::SetIdleHandler([&steps] {
+            if (!steps.empty()) {
+              const auto step = steps.front();
+              steps.pop_front();
+              step();
+            }
+            return true;
+          });
+          orv::headless::MouseMove(from.X, from.Y);
+          orv::headless::MouseDown();
+          orv::headless::MouseMove(from.X, from.Y + 5);
+          orv::headless::ProcessMessages();
+          orv::headless::SetIdleHandler(nullptr);
+          // The user lets go after the drag ended.
+          for (; !steps.empty(); steps.pop_front()) steps.front()();
+          orv::headless::ProcessMessages();
+          if (!freeIt.Done) ::_exit(3);
+          if (managerAlive.Alive() || linkAlive.Alive()) ::_exit(4);
+          if (GetActiveBarDrag() || GetCapture()) ::_exit(5);
+          if (Form) Form.reset();
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
+}
+
+}  // namespace
