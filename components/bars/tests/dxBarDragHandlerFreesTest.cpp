@@ -1,6 +1,6 @@
 // Drags that call into the program's code on the way (a timer's work while a link drag waits, the
-// manager's OnItemLinkDelete when a dropped link goes), whose code frees the bar manager or the
-// form holding it.
+// manager's OnItemLinkDelete when a dropped link goes, OnBarDockingStyleChange when a toolbar
+// enters a dock site), whose code frees the bar manager, the form holding it or the toolbar.
 // Each case runs in a copy of the test process with a deadline, so that a crash or a loop that
 // never ends fails it by name.
 
@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "components/bars/dxBar.h"
@@ -18,6 +19,7 @@
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/controls/tests/support/RunInAChild.h"
 #include "platform/forms/Filer.h"
 #include "platform/windowing/Headless.h"
@@ -188,6 +190,96 @@ TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrMa
         std::chrono::seconds(20));
     EXPECT_EQ(end, orv::test::TRunEnd::Returned);
   }
+}
+
+// A form with a toolbar and, below it, a dock site of the program's own with nothing in it yet.
+class BarDockSiteFreesTest : public BarFormTest {
+ protected:
+  BarDockSiteFreesTest() : BarFormTest({100, 100, 420, 300}) {}
+  void TearDown() override {
+    orv::headless::SetIdleHandler(nullptr);
+    BarFormTest::TearDown();
+  }
+
+  // The toolbar, docked at the top or floating, and the empty site below it.
+  void MakeToolbarAndSite(Boolean floating) {
+    Manager->SetStyle(bmsOffice11);
+    Toolbar = AddTestToolbar(Manager, Form.get(), "Tool", floating ? dsNone : dsTop, 3);
+    if (floating) {
+      Toolbar->SetFloatLeft(150);
+      Toolbar->SetFloatTop(230);
+      Toolbar->SetVisible(false);
+      Toolbar->SetVisible(true);
+    }
+    Site = new TdxBarDockControl(Form.get());
+    Site->SetParent(Form.get());
+    Site->SetDockAlign(dalNone);
+    Site->SetBounds(20, 120, 300, 0);
+    Site->SetBarManager(Manager);
+    Show();
+    Manager->SetWaitForDockingTime(0);
+    Run();
+  }
+
+  TdxBar* Toolbar = nullptr;
+  TdxBarDockControl* Site = nullptr;
+};
+
+// A toolbar enters a dock site of the program's own, put there by the program or dragged there
+// by its caption by the user, and the program's OnBarDockingStyleChange frees the bar manager,
+// the form holding it, or the toolbar: that goes, any drag ends with the mouse free, and the
+// program goes on.
+TEST_F(BarDockSiteFreesTest, AToolbarEnteringADockSiteSurvivesADockingHandlerThatFreesItOrItsManager) {
+  enum class THow { ProgramSetsTheSite, UserDragsItThere };
+  const struct {
+    const char* Name;
+    THow How;
+  } hows[] = {{"the program puts the docked toolbar into the site", THow::ProgramSetsTheSite},
+              {"the user drags the floating toolbar by its caption onto the site", THow::UserDragsItThere}};
+  for (const auto& how : hows)
+    for (const TBarFreesCase& frees : kBarFreesCases) {
+      SCOPED_TRACE(std::string(how.Name) + ", the handler frees " + frees.Name);
+      TearDown();
+      SetUp();
+      MakeToolbarAndSite(how.How == THow::UserDragsItThere);
+      const orv::test::TRunEnd end = orv::test::RunInAChild(
+          [&] {
+            TdxBarManager* manager = Manager;
+            TdxBar* toolbar = Toolbar;
+            orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(toolbar);
+            TBarFreeOnce freeIt(frees.Frees, manager, Form, toolbar);
+            const auto onDockingStyleChange = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+            manager->SetOnBarDockingStyleChange(TdxBarEvent::Callable(onDockingStyleChange));
+            if (how.How == THow::ProgramSetsTheSite) {
+              toolbar->SetDockControl(Site);
+            } else {
+              auto* window = dynamic_cast<TdxBarControl*>(toolbar->GetControl());
+              if (!window) ::_exit(6);
+              RECT wr{};
+              GetWindowRect(window->GetHandle(), &wr);
+              const TRect caption = window->GetCaptionRect();
+              const TPoint grab{wr.Left + caption.Left + 8, wr.Top + (caption.Top + caption.Bottom) / 2};
+              POINT target{150, 0};
+              ClientToScreen(Site->GetHandle(), &target);
+              std::deque<std::function<void()>> steps{
+                  [&] { orv::headless::MouseMove(grab.X, grab.Y - 20); },
+                  [&] { orv::headless::MouseMove(target.X, target.Y); },
+                  [&] { orv::headless::MouseMove(target.X + 4, target.Y); }, [] { orv::headless::MouseUp(); }};
+              PressAndRunLoopSteps(grab, steps);
+              // The user lets go after the drag ended.
+              for (; !steps.empty(); steps.pop_front()) steps.front()();
+            }
+            Run();
+            if (!freeIt.Done) ::_exit(3);
+            if (toolbarAlive.Alive()) ::_exit(4);
+            if (managerAlive.Alive() != (frees.Frees == TBarFrees::Toolbar)) ::_exit(5);
+            if (GetCapture()) ::_exit(7);
+            Form.reset();
+            Run();
+          },
+          std::chrono::seconds(20));
+      EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+    }
 }
 
 }  // namespace
