@@ -154,19 +154,28 @@ TEST_F(BarResetLifetimeTest, TheResetButtonGivesTheSelectedToolbarItsDesignedLin
   EXPECT_EQ(GetActiveCustomizationForm(), customizing);
 }
 
-// The handlers a reset runs: before it, after it, for each link it takes away, and for the
-// toolbar hidden and shown again as its place is read back. Each frees the manager, the form or
-// the toolbar the first time it runs; each case runs in a copy of the test process with a
-// deadline, so that a crash or a hang fails it by name.
+// The handlers a reset runs: before it, after it, for each link it takes away and adds, for the
+// toolbar hidden and shown again as its place is read back, and for a floating toolbar docked
+// again. Each frees the manager, the form or the toolbar the first time it runs; each case runs
+// in a copy of the test process with a deadline, so that a crash or a hang fails it by name.
 TEST_F(BarResetLifetimeTest, TheResetButtonSurvivesAHandlerThatFreesTheManagerTheFormOrTheToolbar) {
-  enum class THandler { OnBarBeforeReset, OnBarAfterReset, OnItemLinkDelete, OnBarVisibleChange };
+  enum class THandler {
+    OnBarBeforeReset,
+    OnBarAfterReset,
+    OnItemLinkDelete,
+    OnItemLinkAdd,
+    OnBarVisibleChange,
+    OnBarDockingStyleChange
+  };
   const struct {
     const char* Name;
     THandler Handler;
   } handlers[] = {{"OnBarBeforeReset", THandler::OnBarBeforeReset},
                   {"OnBarAfterReset", THandler::OnBarAfterReset},
                   {"OnItemLinkDelete", THandler::OnItemLinkDelete},
-                  {"OnBarVisibleChange", THandler::OnBarVisibleChange}};
+                  {"OnItemLinkAdd", THandler::OnItemLinkAdd},
+                  {"OnBarVisibleChange", THandler::OnBarVisibleChange},
+                  {"OnBarDockingStyleChange", THandler::OnBarDockingStyleChange}};
   for (const auto& h : handlers) {
     for (const TBarFreesCase& f : kBarFreesCases) {
       SCOPED_TRACE(std::string(h.Name) + " frees " + f.Name);
@@ -174,6 +183,9 @@ TEST_F(BarResetLifetimeTest, TheResetButtonSurvivesAHandlerThatFreesTheManagerTh
       SetUp();
       TdxBarCustomizationForm* customizing = OpenDesignedForm();
       ASSERT_NE(customizing, nullptr);
+      // The user has floated the toolbar: the reset docks it again.
+      if (h.Handler == THandler::OnBarDockingStyleChange) Standard->SetDockingStyle(dsNone);
+      Run();
       const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
         TdxBarManager* manager = Manager;
         TForm* form = Form.get();
@@ -185,8 +197,12 @@ TEST_F(BarResetLifetimeTest, TheResetButtonSurvivesAHandlerThatFreesTheManagerTh
           case THandler::OnBarBeforeReset: manager->SetOnBarBeforeReset(TdxBarEvent::Callable(onBar)); break;
           case THandler::OnBarAfterReset: manager->SetOnBarAfterReset(TdxBarEvent::Callable(onBar)); break;
           case THandler::OnItemLinkDelete: manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink)); break;
+          case THandler::OnItemLinkAdd: manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(onLink)); break;
           case THandler::OnBarVisibleChange:
             manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onBar));
+            break;
+          case THandler::OnBarDockingStyleChange:
+            manager->SetOnBarDockingStyleChange(TdxBarEvent::Callable(onBar));
             break;
         }
         ResetFromTheForm(customizing, "Standard");
