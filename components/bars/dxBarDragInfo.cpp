@@ -584,6 +584,9 @@ void TdxBarDragInfo::Drop() {
       // The item list and the target links each change once for the drop: whoever listens to
       // them hears one change of the links and nothing of the item list.
       TdxBarComponentList* items = FBarManager->GetItemList();
+      // The manager's OnItemLinkDelete for a moved link may free the manager (or the form holding
+      // it), and with it the item list and the bars' links.
+      orv::TObjectLinkGuard managerAlive(FBarManager), linksAlive(links);
       FBarManager->LockDesignerModified(true);
       FBarManager->BeginUpdate();
       items->BeginUpdate();
@@ -618,6 +621,11 @@ void TdxBarDragInfo::Drop() {
         if (link && state == dsMove) {
           source = CreateObjectLink(FItemLink->GetOwnerLinks()->GetBarControl());
           RemoveDraggedLink();
+          if (!managerAlive.Alive()) {
+            if (linksAlive.Alive()) links->EndUpdate();
+            ReleaseObjectLink(source);
+            return;
+          }
         }
       } catch (...) {
         ReleaseObjectLink(source);

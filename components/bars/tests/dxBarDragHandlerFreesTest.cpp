@@ -126,7 +126,7 @@ class BarLinkDragFreesTest : public ::testing::Test {
 // only window), or the manager's OnItemLinkDelete when the link dropped off the toolbars goes.
 // The drag ends with the mouse free, and nothing of what went is touched.
 TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrManager) {
-  enum class TWhen { TimerWhileWaiting, OnItemLinkDelete };
+  enum class TWhen { TimerWhileWaiting, OnItemLinkDelete, OnItemLinkDeleteOnMove };
   const struct {
     const char* Name;
     TWhen When;
@@ -136,6 +136,10 @@ TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrMa
       {"the link dropped off the toolbars: OnItemLinkDelete frees the manager", TWhen::OnItemLinkDelete,
        TBarFrees::Manager},
       {"the link dropped off the toolbars: OnItemLinkDelete frees the form", TWhen::OnItemLinkDelete,
+       TBarFrees::Form},
+      {"the link moved to the end of its toolbar: OnItemLinkDelete frees the manager",
+       TWhen::OnItemLinkDeleteOnMove, TBarFrees::Manager},
+      {"the link moved to the end of its toolbar: OnItemLinkDelete frees the form", TWhen::OnItemLinkDeleteOnMove,
        TBarFrees::Form},
   };
   for (const auto& c : cases) {
@@ -149,14 +153,15 @@ TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrMa
           orv::TObjectLinkGuard managerAlive(manager), linkAlive(dragged);
           TBarFreeOnce freeIt(c.Frees, manager, Form, Standard);
           const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
-          if (c.When == TWhen::OnItemLinkDelete)
+          if (c.When != TWhen::TimerWhileWaiting)
             manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
           else
             gFreesDragTimerWork = [&] { freeIt(); };
           const TPoint from = At(dragged);
           const TPoint over = At(Standard->GetLinks()->GetItem(1), 0.9);
-          // Off the toolbars: well below them, on the form.
-          const TPoint off{over.X + 10, over.Y + 120};
+          // Off the toolbars (well below them, on the form), or after the last button.
+          const TPoint off = c.When == TWhen::OnItemLinkDeleteOnMove ? At(Standard->GetLinks()->GetItem(2), 0.9)
+                                                                     : TPoint{over.X + 10, over.Y + 120};
           std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(over.X, over.Y); }};
           if (c.When == TWhen::TimerWhileWaiting)
             steps.push_back([] {
