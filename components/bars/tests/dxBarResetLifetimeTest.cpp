@@ -9,6 +9,8 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarQuickControl.h"
+#include "components/bars/dxBarQuickCust.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
@@ -105,13 +107,18 @@ class BarResetLifetimeTest : public BarFormTest {
   }
 
   // The form read from its description (its toolbars are designed ones, which a reset takes
-  // back), "Standard" changed by the user, and the customization form open away from the form.
-  TdxBarCustomizationForm* OpenDesignedForm() {
+  // back), shown, and "Standard" changed by the user.
+  void ShowDesignedForm() {
     Manager->Free();
     Form.reset(new TForm(nullptr));
     Manager = ShowFormFromText(Form.get(), kResetLifetimeForm);
     Standard = Manager->GetBarByCaption("Standard");
     Standard->GetLinks()->GetItem(1)->SetVisible(false);
+    Run();
+  }
+  // That form, and the customization form open away from it.
+  TdxBarCustomizationForm* OpenDesignedForm() {
+    ShowDesignedForm();
     Manager->SetCustomizingMode(true);
     Run();
     auto* customizing = dynamic_cast<TdxBarCustomizationForm*>(GetActiveCustomizationForm());
@@ -135,6 +142,43 @@ class BarResetLifetimeTest : public BarFormTest {
     orv::headless::MouseMove(at.X, at.Y);
     orv::headless::Click(at.X, at.Y);
     Run();
+  }
+
+  // A left click at the centre of a shown link.
+  static void ClickShownLink(TdxBarItemLink* link) {
+    const TRect r = link->GetItemRect();
+    POINT p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    ClientToScreen(link->GetBarControl()->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    Run();
+    orv::headless::Click(p.X, p.Y);
+    Run();
+  }
+
+  // A click on the toolbar's mark, on "Add or Remove Buttons" in the menu it opens, and on the
+  // reset entry of the list that opens, answering the confirmation with OK; false when a step
+  // found nothing to click.
+  static Boolean ResetFromTheMark(TdxBar* bar) {
+    auto* toolbar = dynamic_cast<TdxBarControl*>(bar->GetControl());
+    if (!toolbar || !toolbar->IsMarkVisible()) return false;
+    const TRect mark = toolbar->GetMarkScreenRect();
+    const TPoint at{(mark.Left + mark.Right) / 2, (mark.Top + mark.Bottom) / 2};
+    orv::headless::MouseMove(at.X, at.Y);
+    Run();
+    orv::headless::Click(at.X, at.Y);
+    Run();
+    TdxBarQuickControl* quick = toolbar->GetQuickControl();
+    if (!quick || quick->GetItemLinks()->GetCount() == 0) return false;
+    TdxBarItemLink* addOrRemove = quick->GetItemLinks()->GetItem(quick->GetItemLinks()->GetCount() - 1);
+    ClickShownLink(addOrRemove);
+    TdxBarItemLinks* entries = static_cast<TdxBarQuickAccessItem*>(addOrRemove->GetItem())->GetLinks();
+    for (Integer i = 0; i < entries->GetCount(); ++i)
+      if (entries->GetItem(i)->GetItem()->GetCaption() == "&Reset Toolbar") {
+        orv::SetMessageBoxHandler([](HWND, const AnsiString&, const AnsiString&, UINT) { return IDOK; });
+        ClickShownLink(entries->GetItem(i));
+        return true;
+      }
+    return false;
   }
 
   TdxBar* Standard = nullptr;
@@ -282,5 +326,56 @@ TEST_F(BarResetLifetimeTest, AFullResetSurvivesAMenuLinkHandlerThatFreesTheManag
       Run();
     });
     EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
+}
+
+// The same from the toolbar's own reset entry (its mark, "Add or Remove Buttons", the reset
+// entry): the handler frees the manager, the form or the toolbar while the list of its buttons
+// is open, and the menus go with it.
+TEST_F(BarResetLifetimeTest, TheMarksResetEntrySurvivesAHandlerThatFreesTheManagerTheFormOrTheToolbar) {
+  enum class THandler { OnBarBeforeReset, OnBarAfterReset, OnItemLinkDelete };
+  const struct {
+    const char* Name;
+    THandler Handler;
+  } handlers[] = {{"OnBarBeforeReset", THandler::OnBarBeforeReset},
+                  {"OnBarAfterReset", THandler::OnBarAfterReset},
+                  {"OnItemLinkDelete", THandler::OnItemLinkDelete}};
+  for (const auto& h : handlers) {
+    for (const TBarFreesCase& f : kBarFreesCases) {
+      SCOPED_TRACE(std::string(h.Name) + " frees " + f.Name);
+      TearDown();
+      SetUp();
+      ShowDesignedForm();
+      // A look whose toolbars show their mark.
+      Manager->SetStyle(bmsOffice11);
+      Run();
+      const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+        TdxBarManager* manager = Manager;
+        TForm* form = Form.get();
+        orv::TObjectLinkGuard managerAlive(manager), toolbarAlive(Standard);
+        TBarFreeOnce freeIt(f.Frees, manager, Form, Standard);
+        const auto onBar = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+        const auto onLink = [&](TdxBarManager*, TdxBarItemLink* link) {
+          // Only a link the reset takes from the toolbar, not one of the menus closing.
+          if (toolbarAlive.Alive() && link->GetCollection() == Standard->GetLinks()) freeIt();
+        };
+        switch (h.Handler) {
+          case THandler::OnBarBeforeReset: manager->SetOnBarBeforeReset(TdxBarEvent::Callable(onBar)); break;
+          case THandler::OnBarAfterReset: manager->SetOnBarAfterReset(TdxBarEvent::Callable(onBar)); break;
+          case THandler::OnItemLinkDelete: manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink)); break;
+        }
+        if (!ResetFromTheMark(Standard)) ::_exit(3);
+        if (!freeIt.Done) ::_exit(4);
+        if (toolbarAlive.Alive()) ::_exit(5);
+        if (managerAlive.Alive() != (f.Frees == TBarFrees::Toolbar)) ::_exit(6);
+        Run();
+        if (f.Frees == TBarFrees::Manager) {
+          form->Free();
+          Form.release();
+        }
+        Run();
+      });
+      EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+    }
   }
 }
