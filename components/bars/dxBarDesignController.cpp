@@ -34,17 +34,26 @@ TdxBarDesignController* GetBarDesignController() {
 // ---- Internal menus ---------------------------------------------------------------------------
 
 TdxBarInternalSubMenuControl::TdxBarInternalSubMenuControl(TComponent* owner) : TdxBarSubMenuControl(owner) {
-  FOwnLinks = new TdxBarSubMenuControlItemLinks(dynamic_cast<TdxBarManager*>(owner), this);
+  auto* manager = dynamic_cast<TdxBarManager*>(owner);
+  FOwnLinks = new TdxBarSubMenuControlItemLinks(manager, this);
   FOwnLinks->SetInternal(true);
   SetItemLinks(FOwnLinks);
+  if (manager) FBarManagerLink = CreateObjectLink(manager);
 }
 
 void TdxBarInternalSubMenuControl::BeforeDestruction() {
+  // The program's code run by a click on an entry (a toolbar shown from the toolbars menu) may
+  // have freed the manager while this window was busy with the click, so that the window goes
+  // only after it: its links then name no manager.
+  if (FBarManagerLink && !FBarManagerLink->Ref) FOwnLinks->SetBarManager(nullptr);
   inherited::BeforeDestruction();
   SetItemLinks(nullptr);
 }
 
-TdxBarInternalSubMenuControl::~TdxBarInternalSubMenuControl() { orv::Free(FOwnLinks); }
+TdxBarInternalSubMenuControl::~TdxBarInternalSubMenuControl() {
+  ReleaseObjectLink(FBarManagerLink);
+  orv::Free(FOwnLinks);
+}
 
 TdxBarCustomizingPopup::~TdxBarCustomizingPopup() { ReleaseObjectLink(FCustomizedWindow); }
 

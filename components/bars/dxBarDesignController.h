@@ -26,6 +26,8 @@ class TdxBarInternalSubMenuControl : public TdxBarSubMenuControl {
 
  private:
   TdxBarItemLinks* FOwnLinks = nullptr;
+  // The manager its own links name, when it has one.
+  TcxObjectLink* FBarManagerLink = nullptr;
 };
 
 // The toolbars menu of a dock site or a toolbar.

@@ -1,7 +1,7 @@
 // A toolbar shown or hidden by the user (its check box or Space in the customizing form's list of
-// toolbars) while the program's OnBarVisibleChange frees the bar manager, the form holding it, or
-// the toolbar: that goes (the toolbars and the customizing form with the manager), and the program
-// goes on.
+// toolbars, its entry in a dock's toolbars menu) while the program's OnBarVisibleChange frees the
+// bar manager, the form holding it, or the toolbar: that goes (the toolbars, the customizing form
+// and the menu with the manager), and the program goes on.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
 #include "platform/controls/Forms.h"
@@ -39,6 +40,17 @@ class BarToggleLifetimeTest : public BarFormTest {
     Show();
     Run();
     return bar;
+  }
+
+  // A right click on the free room of the manager's bottom dock; the toolbars menu it opened.
+  static TdxBarSubMenuControl* OpenToolbarsMenu(TdxBarManager* manager) {
+    TdxDockControl* dock = manager->GetBars()->GetDockControl(dsBottom);
+    POINT p{dock->GetClientWidth() - 3, 3};
+    ClientToScreen(dock->GetHandle(), &p);
+    orv::headless::MouseMove(p.X, p.Y);
+    orv::headless::Click(p.X, p.Y, 1);
+    Run();
+    return GetBarDesignController()->GetToolbarsMenu();
   }
 
   // What is left once the handler ran: the thing it freed is gone (the toolbar too with the
@@ -115,6 +127,51 @@ TEST_F(BarToggleLifetimeTest, ToolbarToggledInTheCustomizingListSurvivesAVisibil
       });
       EXPECT_EQ(end, orv::test::TRunEnd::Returned);
     }
+}
+
+// The user right-clicks the free room of the bottom dock and picks a hidden toolbar's entry in the
+// toolbars menu; the program's OnBarVisibleChange frees the manager (and the menu with it), the
+// form holding it, or the toolbar.
+TEST_F(BarToggleLifetimeTest, ToolbarShownFromTheToolbarsMenuSurvivesAVisibilityHandlerThatFreesIt) {
+  for (const TBarFreesCase& frees : kBarFreesCases) {
+    SCOPED_TRACE(std::string("OnBarVisibleChange frees ") + frees.Name);
+    TearDown();
+    SetUp();
+    TdxBar* bar = ShowToolbars(false, true);
+    const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+      TdxBarManager* manager = Manager;
+      TForm* form = Form.get();
+      orv::TObjectLinkGuard managerAlive(manager), barAlive(bar);
+      TBarFreeOnce freeIt(frees.Frees, manager, Form, bar);
+      const auto onVisibleChange = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+      manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onVisibleChange));
+      TdxBarSubMenuControl* menu = OpenToolbarsMenu(manager);
+      if (!menu) ::_exit(10);
+      TdxBarItemLinks* links = menu->GetItemLinks();
+      TdxBarItemLink* entry = nullptr;
+      for (Integer i = 0; i < links->GetCount(); ++i)
+        if (links->GetItem(i)->GetItem()->GetCaption() == "Tool") entry = links->GetItem(i);
+      if (!entry) ::_exit(11);
+      const TRect r = entry->GetItemRect();
+      POINT q{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+      ClientToScreen(menu->GetHandle(), &q);
+      orv::headless::MouseMove(q.X, q.Y);
+      Run();
+      orv::headless::Click(q.X, q.Y);
+      Run();
+      if (GetBarDesignController()->GetToolbarsMenu()) ::_exit(12);
+      if (frees.Frees == TBarFrees::Manager) {
+        // The form goes on with a new manager, whose toolbars menu takes the place of the old one.
+        TdxBarManager* again = NewTestBarManager(form);
+        AddTestToolbar(again, form, "Again", dsBottom, 1);
+        Run();
+        if (!OpenToolbarsMenu(again)) ::_exit(13);
+        GetBarDesignController()->GetToolbarsMenu()->HideControl();
+      }
+      CheckAftermath(frees.Frees, freeIt, form, managerAlive, barAlive);
+    });
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
 }
 
 }  // namespace
