@@ -613,14 +613,27 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
     throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARHASMERGEDTOOLBARS), {bar->FCaption}));
   TdxBar* const previousTarget = bar->FMergeTarget;
   const Boolean wasMerged = previousTarget != nullptr;
-  if (wasMerged) previousTarget->UnmergeFrom(bar, false);
+  orv::TObjectLinkGuard self(this), barAlive(bar);
+  if (wasMerged) {
+    // The program hears of each link the other bar lets go, and its OnItemLinkDelete may free
+    // either bar, or the form and so both: a bar that lives on, merged into nothing, shows as it
+    // did before it was merged.
+    previousTarget->UnmergeFrom(bar, false);
+    if (!self.Alive() || !barAlive.Alive()) {
+      if (barAlive.Alive() && !bar->FMergeTarget) bar->SetVisibleKeepingMDIBounds(bar->FVisibleBeforeMerge);
+      return;
+    }
+  }
   bar->FMergeTarget = this;
   FMergedBars.push_back(bar);
+  // Known before the links merge: a handler that frees this bar meanwhile gives the bar back
+  // its visibility.
+  if (!wasMerged && keepVisibility) bar->FVisibleBeforeMerge = bar->GetVisible();
   TdxBarManager* manager = GetBarManager();
   // The program's OnItemLinkAdd may free either bar, or the manager and so both: the update is
   // closed only on a manager that lives on, and a bar freed meanwhile has left the merge by itself
   // (its destruction unmerges it).
-  orv::TObjectLinkGuard self(this), barAlive(bar), managerAlive(manager);
+  orv::TObjectLinkGuard managerAlive(manager);
   if (manager) manager->BeginUpdate();
   try {
     FItemLinks->Merge(bar->FItemLinks);
@@ -716,6 +729,8 @@ void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
     throw;
   }
   endUpdate();
+  // Freed meanwhile, this bar let every merged bar go in its destruction.
+  if (!self.Alive()) return;
   const std::vector<TdxBar*> leaving = bar ? std::vector<TdxBar*>{bar} : FMergedBars;
   for (auto it = leaving.rbegin(); it != leaving.rend(); ++it) {
     if (!self.Alive()) return;

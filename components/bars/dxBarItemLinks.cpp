@@ -219,6 +219,9 @@ TdxBarItem* TdxBarItemLink::GetItem() const {
 void TdxBarItemLink::SetItem(TdxBarItem* value) {
   if (FItem == value) return;
   TdxBarItemLinks* links = GetOwnerLinks();
+  // The program's OnItemLinkChange may free these links (with their bar or menu, or the manager),
+  // and so this link: the update is closed only on links that live on.
+  orv::TObjectLinkGuard linksAlive(links);
   if (links) links->BeginUpdate();
   try {
     if (FItem) {
@@ -241,10 +244,13 @@ void TdxBarItemLink::SetItem(TdxBarItem* value) {
       }
     }
   } catch (...) {
-    if (links) links->EndUpdate();
+    if (linksAlive.Alive()) links->EndUpdate();
     throw;
   }
-  if (links) links->EndUpdate();
+  if (links) {
+    if (!linksAlive.Alive()) return;
+    links->EndUpdate();
+  }
   if (!value) Free();
 }
 
@@ -661,17 +667,27 @@ void TdxBarItemLink::Assign(TPersistent* source) {
       if (TdxBarItem* named = manager->GetItemByName(item->GetName())) item = named;
     }
   }
+  // The rest is read first: the program's OnItemLinkChange, told of the new item, may free the
+  // source link (with its bar or menu) or this one.
+  const auto userDefine = link->FUserDefine;
+  const auto beginGroup = link->GetBeginGroup();
+  const auto buttonGroup = link->FButtonGroup;
+  const auto distributed = link->FDistributed;
+  const auto position = link->FPosition;
+  const auto viewLevels = link->FViewLevels;
+  const auto visible = link->FVisible;
   // Taking no item frees a link that had one; a link that had none stays and takes the rest.
   const Boolean hadItem = FItem != nullptr;
+  orv::TObjectLinkGuard self(this);
   SetItem(item);
-  if (!item && hadItem) return;
-  FUserDefine = link->FUserDefine;
-  FBeginGroup = link->GetBeginGroup();
-  FButtonGroup = link->FButtonGroup;
-  FDistributed = link->FDistributed;
-  FPosition = link->FPosition;
-  FViewLevels = link->FViewLevels;
-  SetVisible(link->FVisible);
+  if (!self.Alive() || (!item && hadItem)) return;
+  FUserDefine = userDefine;
+  FBeginGroup = beginGroup;
+  FButtonGroup = buttonGroup;
+  FDistributed = distributed;
+  FPosition = position;
+  FViewLevels = viewLevels;
+  SetVisible(visible);
   LinkChanged(false);
 }
 
@@ -1079,10 +1095,14 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* source) {
   if (!source || source == this) return;
   TdxBar* const savedBar = gMergingBar;
   if (auto* bar = dynamic_cast<TdxBar*>(source->GetOwnerComponent())) gMergingBar = bar;
-  // The program's OnMergeItemLink and OnItemLinkAdd may free the bar or menu owning these links or
-  // the source's, or the manager and so every bar: the merge stops with either set of links gone.
-  orv::TObjectLinkGuard selfAlive(this), sourceAlive(source);
-  const auto bothAlive = [&] { return selfAlive.Alive() && sourceAlive.Alive(); };
+  // The program's OnMergeItemLink, OnItemLinkAdd and OnItemLinkChange may free the bar or menu
+  // owning these links or the source's, the bar being merged (whose sub items' links may outlive
+  // it), or the manager and so every bar: the merge stops with any of them gone.
+  TdxBar* const mergingBar = gMergingBar;
+  orv::TObjectLinkGuard selfAlive(this), sourceAlive(source), mergingBarAlive(mergingBar);
+  const auto bothAlive = [&] {
+    return selfAlive.Alive() && sourceAlive.Alive() && (!mergingBar || mergingBarAlive.Alive());
+  };
   try {
     for (Integer s = 0; s < source->GetCount(); ++s) {
       TdxBarItemLink* sourceLink = source->GetItem(s);
@@ -1121,10 +1141,33 @@ void TdxBarItemLinks::Merge(TdxBarItemLinks* source) {
           target->GetItemLinks()->Merge(sourceItem->GetItemLinks());
         if (!bothAlive()) break;
       } else if (kind == mkAdd && position <= GetCount()) {
-        TdxBarItemLink* link = Insert(position);
-        if (!bothAlive()) break;
-        if (link) link->Assign(sourceLink);
-        if (link && link->GetCollection() == this) link->FMergeSourceBar = gMergingBar;
+        // The new link is told to the program (OnItemLinkAdd) before it takes its place, and the
+        // handler may free a bar whose merged links stand before it: the place is found again
+        // behind the link it is to follow. A link that cannot take the source's item goes again.
+        TdxBarItemLink* const previous = position > 0 ? GetItem(position - 1) : nullptr;
+        orv::TObjectLinkGuard previousAlive(previous);
+        auto* link = static_cast<TdxBarItemLink*>(Add());
+        orv::TObjectLinkGuard linkAlive(link);
+        const auto dropLink = [&] {
+          if (selfAlive.Alive() && linkAlive.Alive()) link->Free();
+        };
+        if (!bothAlive()) {
+          dropLink();
+          break;
+        }
+        if (!link) continue;
+        if (link->GetCollection() == this) {
+          const Integer last = GetCount() - 1;
+          link->SetIndex(previousAlive.Alive() && previous->GetCollection() == this
+                             ? std::min(previous->GetIndex() + 1, last)
+                             : std::min(position, last));
+        }
+        link->Assign(sourceLink);
+        if (!bothAlive() || !linkAlive.Alive()) {
+          dropLink();
+          break;
+        }
+        if (link->GetCollection() == this) link->FMergeSourceBar = gMergingBar;
       }
     }
   } catch (...) {
