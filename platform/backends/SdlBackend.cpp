@@ -237,13 +237,6 @@ struct TSdlBackend::TImpl {
     return (DWORD(GetWindowLong(h, GWL_STYLE)) & WS_CAPTION) == WS_CAPTION;
   }
 
-  static bool Passive(HWND h) {
-    DWORD ex = DWORD(GetWindowLong(h, GWL_EXSTYLE));
-    DWORD style = DWORD(GetWindowLong(h, GWL_STYLE));
-    return (ex & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)) ||
-           ((style & WS_POPUP) && !IsFramed(h));
-  }
-
   void Create(HWND h) {
     TDesk d;
     d.Framed = IsFramed(h);
@@ -251,7 +244,7 @@ struct TSdlBackend::TImpl {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     if (!d.Framed) flags |= SDL_WINDOW_BORDERLESS;
     if (d.Framed && (GetWindowLong(h, GWL_STYLE) & WS_THICKFRAME)) flags |= SDL_WINDOW_RESIZABLE;
-    if (!d.Framed && Passive(h)) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
+    if (IsPassivePopup(h)) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
     char title[256];
     GetWindowText(h, title, sizeof title);
     std::string utf8 = AnsiToUtf8(title);

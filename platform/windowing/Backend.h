@@ -103,6 +103,12 @@ TKeyboardMap KeyboardMapOfRows(const char* const (&plain)[4], const char* const 
 const TKeyboardMap& UsKeyboardMap();
 const TKeyboardMap& RussianKeyboardMap();
 
+// Whether a top-level window is one the desktop shows as a popup (a menu, a hint, a drop-down
+// list): no caption, and a popup, topmost, a tool window or one made to take no activation. Such
+// a window never becomes the active window because the desktop says it activated it (a desktop
+// without a window manager focuses every window it maps): the active window and its focus stay.
+bool IsPassivePopup(HWND window);
+
 class TWindowBackend {
  public:
   virtual ~TWindowBackend() = default;

@@ -220,9 +220,10 @@ void TypeUtf8(const std::string& utf8) {
   }
 }
 
-void SetAppActive(bool active) {
+void SetAppActive(bool active, HWND window) {
   TInputEvent ev;
   ev.Kind = active ? TInputKind::AppActivate : TInputKind::AppDeactivate;
+  if (active) ev.Window = window;
   PostInputEvent(ev);
 }
 

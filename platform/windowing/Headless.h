@@ -53,8 +53,9 @@ void TypeUtf8(const std::string& utf8);
 void SetKeyboardLayout(TKeyboardLayout layout);
 // Any layout, by what its keys type (see KeyboardMapOfRows).
 void SetKeyboardLayout(const TKeyboardMap& map);
-// The program gains or loses the desktop's activation.
-void SetAppActive(bool active);
+// The program gains or loses the desktop's activation; gaining it, `window` is the window the
+// desktop says it activated (as a desktop without a window manager names each window it maps).
+void SetAppActive(bool active, HWND window = nullptr);
 
 // ---- Running ----------------------------------------------------------------------------------
 

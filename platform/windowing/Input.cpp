@@ -516,6 +516,9 @@ void ActivateInternal(HWND window, int how) {
 
 void SetAppActiveInternal(bool active, HWND activate) {
   TState& s = S();
+  // The desktop names the window it focused; a popup it focused only because it mapped it takes
+  // no activation, and the program's active window (or the last one) is what it activates.
+  if (activate && FromHandle(activate) && IsPassivePopup(activate)) activate = nullptr;
   if (active == s.AppActive && !(active && activate && activate != s.Active)) return;
   if (!active) {
     HWND old = s.Active;
@@ -594,6 +597,13 @@ void NotifyDestroyed(TWnd* w) {
 
 using namespace orv;
 using namespace orv::win;
+
+bool orv::IsPassivePopup(HWND window) {
+  TWnd* w = FromHandle(window);
+  if (!w || !w->IsTopLevel() || w->IsChild()) return false;
+  if ((w->Style & WS_CAPTION) == WS_CAPTION) return false;
+  return (w->Style & WS_POPUP) || (w->ExStyle & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
+}
 
 void orv::PostInputEvent(const TInputEvent& event) {
   EnsureInit();

@@ -18,6 +18,7 @@
 #include "platform/controls/Graphics.h"
 #include "platform/controls/ImgList.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/drawing/Surface.h"
 #include "platform/forms/Filer.h"
@@ -185,6 +186,56 @@ TEST_F(BarMainMenuTest, F10EntersTheMenuWhileItIsTheMenuKey) {
   Press(VK_F10);
   EXPECT_EQ(starts, 1);
   EXPECT_TRUE(Form->Log.empty());
+}
+
+// Where no window manager runs, the desktop focuses every window it maps, a menu's popup too,
+// and says it activated it. Such a popup never takes the activation: when the menu closes, by
+// Escape or by a command chosen from it, the form is still active and its controls take Tab and
+// typing.
+TEST_F(BarMainMenuTest, KeysReachTheFormAfterTheDesktopActivatedAnOpenMenu) {
+  struct TCase {
+    const char* Name;
+    std::vector<Word> Open;   // after F10: the keys that open a menu
+    std::vector<Word> Close;  // the keys that leave it
+    std::vector<std::string> Log;
+  };
+  const TCase cases[] = {
+      {"closed by Escape", {VK_DOWN}, {VK_ESCAPE, VK_ESCAPE}, {}},
+      {"a command chosen", {VK_RIGHT, VK_DOWN}, {VK_RETURN}, {"about"}},
+  };
+  auto* first = new TEdit(Form.get());
+  first->SetParent(Form.get());
+  first->SetBounds(10, 100, 120, 24);
+  auto* second = new TEdit(Form.get());
+  second->SetParent(Form.get());
+  second->SetBounds(10, 140, 120, 24);
+  Form->Show();
+  Run();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->Log.clear();
+    first->SetText("");
+    second->SetText("");
+    first->SetFocus();
+    Run();
+    ASSERT_EQ(GetFocus(), first->GetHandle());
+    Press(VK_F10);
+    for (Word key : c.Open) Press(key);
+    HWND popup = nullptr;
+    for (const char* sub : {"dxBarSubItem1", "dxBarSubItem2"})
+      if (TdxBarSubMenuControl* menu = MenuOf(sub)) popup = menu->GetHandle();
+    ASSERT_NE(popup, nullptr);
+    orv::headless::SetAppActive(true, popup);
+    Run();
+    for (Word key : c.Close) Press(key);
+    EXPECT_EQ(Form->Log, c.Log);
+    EXPECT_EQ(GetActiveWindow(), Form->GetHandle());
+    orv::headless::PressKey(VK_TAB);
+    orv::headless::TypeText("12");
+    Run();
+    EXPECT_EQ(second->GetText(), "12");
+    EXPECT_EQ(first->GetText(), "");
+  }
 }
 
 }  // namespace

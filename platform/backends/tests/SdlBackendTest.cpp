@@ -737,6 +737,11 @@ TEST(SdlBackendFocus, AClosingPopupGivesTheKeyboardFocusBackToTheActiveWindow) {
     // Mapped, the popup takes the focus: the backend asks for it itself when no window manager
     // runs, and the server may carry that out after it answers this test's connection.
     ASSERT_TRUE(WaitFor(x, [&] { return focus() == popupX; })) << "the mapped popup did not take the focus";
+    // The desktop says it activated the popup; the program's active window stays.
+    SDL_Window* popupSdl = SDL_GetWindowFromID(backend->DesktopWindowId(popup));
+    ASSERT_TRUE(WaitFor(x, [&] { return SDL_GetKeyboardFocus() == popupSdl; }));
+    headless::ProcessMessages();
+    EXPECT_EQ(GetActiveWindow(), main);
     if (destroy)
       DestroyWindow(popup);
     else
