@@ -369,11 +369,23 @@ void FreeTree(TWnd* w) {
   S().Windows.erase(reinterpret_cast<std::uintptr_t>(w->Handle));
 }
 
+// Sends WM_DESTROY to the window, then to its children, each window once. A handler may destroy
+// other windows of the tree: one the walk has reached is only marked destroying (DestroyWindow
+// leaves it to this walk), one it has not goes at once and the walk skips it; one destroyed with a
+// window further up (a handler destroyed the window this one lives in) hears WM_DESTROY from that
+// walk, so this one only goes on to the children still to be told. The children are held, so that
+// no freed record is read.
 void SendDestroy(TWnd* w) {
-  Send(w, WM_DESTROY, 0, 0);
-  std::vector<TWnd*> kids = w->Children;
-  for (TWnd* c : kids)
-    if (!c->Destroyed) SendDestroy(c);
+  if (!w->DestroySent) {
+    w->Destroying = true;
+    w->DestroySent = true;
+    Send(w, WM_DESTROY, 0, 0);
+  }
+  std::vector<std::shared_ptr<TWnd>> kids;
+  kids.reserve(w->Children.size());
+  for (TWnd* c : w->Children) kids.push_back(Hold(c));
+  for (const auto& c : kids)
+    if (c && !c->Destroyed) SendDestroy(c.get());
 }
 
 POINT DefaultPosition() {

@@ -97,7 +97,8 @@ struct TWnd {
   HRGN Region = nullptr;  // the window region (window coordinates), owned
   bool MessageOnly = false;
   bool Created = false;       // WM_NCCREATE/WM_CREATE ran
-  bool Destroying = false;    // DestroyWindow began
+  bool Destroying = false;    // DestroyWindow began, or the walk of WM_DESTROY reached it
+  bool DestroySent = false;   // WM_DESTROY was sent
   bool Destroyed = false;     // gone; only references keep the object
   bool NcActive = false;      // the caption shows active
   bool Iconic = false;
