@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/ControlProperties.h"
@@ -18,6 +19,18 @@ using namespace orv::controls_internal;
 namespace {
 
 TWinControl* gCreationControl = nullptr;
+
+// The walks of DestroyHandle under way over a control's children, each with the flag that the
+// control's free sets.
+std::vector<std::pair<const TWinControl*, bool*>> gChildHandlesWalks;
+
+class TChildHandlesWalk {
+ public:
+  TChildHandlesWalk(const TWinControl* control, bool* freed) { gChildHandlesWalks.emplace_back(control, freed); }
+  ~TChildHandlesWalk() { gChildHandlesWalks.pop_back(); }
+  TChildHandlesWalk(const TChildHandlesWalk&) = delete;
+  TChildHandlesWalk& operator=(const TChildHandlesWalk&) = delete;
+};
 
 bool HasMouseMessageCoordinates(UINT msg) { return msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL && msg != WM_MOUSEHWHEEL; }
 
@@ -85,6 +98,8 @@ TWinControl::~TWinControl() {
 
 void TWinControl::BeforeDestruction() {
   Destroying();
+  for (const auto& [control, freed] : gChildHandlesWalks)
+    if (control == this) *freed = true;
   // Docked clients stay where they are, no longer docked.
   if (FDockClients)
     for (Integer i = 0; i < FDockClients->GetCount(); ++i)
@@ -348,11 +363,32 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::DestroyHandle() {
-  if (!FHandle) return;
-  if (FWinControls)
+  // Once its own window is being destroyed, the handle goes with that call (a control freed by a
+  // message of it leaves its parent, which asks again).
+  if (!FHandle || FControlState.Contains(csDestroyingHandle)) return;
+  // The messages of these destructions reach a program's handlers, which may free this control
+  // or others of its list. The walk passes over controls no longer listed and ends when this one
+  // was freed; freed while its own window goes, the control waits until that is done.
+  if (FWinControls) {
+    bool freed = false;
+    const TChildHandlesWalk walk(this, &freed);
+    std::vector<TWinControl*> children;
     for (Integer i = 0; i < FWinControls->GetCount(); ++i)
-      static_cast<TWinControl*>(FWinControls->Get(i))->DestroyHandle();
-  DestroyWnd();
+      children.push_back(static_cast<TWinControl*>(FWinControls->Get(i)));
+    for (TWinControl* child : children) {
+      if (FWinControls && FWinControls->IndexOf(child) >= 0) child->DestroyHandle();
+      if (freed) return;
+    }
+  }
+  if (!FHandle) return;
+  EnterDispatch();
+  try {
+    DestroyWnd();
+  } catch (...) {
+    LeaveDispatch();
+    throw;
+  }
+  LeaveDispatch();
 }
 
 void TWinControl::DestroyWnd() {
