@@ -3,6 +3,7 @@
 #include "components/bars/dxBar.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "components/bars/dxBarCaptionButtons.h"
 #include "components/bars/dxBarStrs.h"
@@ -613,7 +614,7 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
     throw EdxException(Format(GetLocalizedResourceString(&dxSBAR_TOOLBARHASMERGEDTOOLBARS), {bar->FCaption}));
   TdxBar* const previousTarget = bar->FMergeTarget;
   const Boolean wasMerged = previousTarget != nullptr;
-  orv::TObjectLinkGuard self(this), barAlive(bar);
+  orv::TObjectLinkGuard self(this), barAlive(bar), previousAlive(previousTarget);
   if (wasMerged) {
     // The program hears of each link the other bar lets go, and its OnItemLinkDelete may free
     // either bar, or the form and so both: a bar that lives on, merged into nothing, shows as it
@@ -642,13 +643,15 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
       return;
     }
   } catch (...) {
-    // A merge that fails half way is taken back: the links it added go, the bar is merged into
-    // nothing here, and a bar moved from another target goes back there.
-    FItemLinks->Unmerge(bar);
-    bar->FMergeTarget = nullptr;
-    FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), bar), FMergedBars.end());
-    if (manager) manager->EndUpdate();
-    if (previousTarget) {
+    // A merge that fails half way is taken back on what lives on (the handler that raised may
+    // have freed either bar, the bar this one came from, or the manager and so every bar): the
+    // links it added go, the bar is merged into nothing here, and a bar moved from another target
+    // goes back there. A bar freed meanwhile has left the merge by itself.
+    if (self.Alive() && barAlive.Alive()) FItemLinks->Unmerge(bar);
+    if (barAlive.Alive() && bar->FMergeTarget == this) bar->FMergeTarget = nullptr;
+    if (self.Alive()) FMergedBars.erase(std::remove(FMergedBars.begin(), FMergedBars.end(), bar), FMergedBars.end());
+    if (managerAlive.Alive() && !manager->InDestruction()) manager->EndUpdate();
+    if (previousAlive.Alive() && barAlive.Alive() && !bar->FMergeTarget) {
       try {
         previousTarget->MergeWith(bar, false);
       } catch (...) {
@@ -669,6 +672,31 @@ void TdxBar::AddMergedBarOnly(TdxBar* bar) {
   bar->FVisibleBeforeMerge = bar->GetVisible();
   bar->SetVisibleKeepingMDIBounds(false);
 }
+
+namespace {
+
+// Tells whether the form it watches still lives: a form's freeing leaves no object link dead,
+// its free notification tells.
+class TdxBarFormWatch : public TComponent {
+  ORV_CLASS(TdxBarFormWatch, TComponent)
+ public:
+  explicit TdxBarFormWatch(TComponent* form) : TComponent(nullptr), FForm(form) { FreeNotification(form); }
+  void BeforeDestruction() override {
+    // Leaves the form's list quietly: the form need not tell its components of the watch's end.
+    if (FForm) RemoveFreeNotification(FForm);
+    inherited::BeforeDestruction();
+  }
+  void Notification(TComponent* component, TOperation operation) override {
+    inherited::Notification(component, operation);
+    if (operation == opRemove && component == FForm) FForm = nullptr;
+  }
+  Boolean Alive() const { return FForm != nullptr; }
+
+ private:
+  TComponent* FForm;
+};
+
+}  // namespace
 
 // An MDI child's window lives in the MDI client of the main form: with that frame gone (freed
 // before its children, taking their windows along) a child without a window can get none.
@@ -695,13 +723,16 @@ void TdxBar::SetVisibleKeepingMDIBounds(Boolean value) {
   GetWindowRect(form->GetHandle(), &r);
   if (HWND parent = ::GetParent(form->GetHandle())) MapWindowPoints(nullptr, parent, &r, 1);
   form->UpdateBoundsRect(TRect{r.Left, r.Top, r.Right, r.Bottom});
+  // The program's OnBarVisibleChange may free the form (and with it this bar), or only the
+  // manager or this bar: the bounds come back only on a form that lives on.
+  const std::unique_ptr<TdxBarFormWatch, orv::FreeDeleter> formWatch(new TdxBarFormWatch(form));
   try {
     SetVisible(value);
   } catch (...) {
-    form->UpdateBoundsRect(saved);
+    if (formWatch->Alive()) form->UpdateBoundsRect(saved);
     throw;
   }
-  form->UpdateBoundsRect(saved);
+  if (formWatch->Alive()) form->UpdateBoundsRect(saved);
 }
 
 void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
