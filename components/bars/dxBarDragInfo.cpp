@@ -584,9 +584,24 @@ void TdxBarDragInfo::Drop() {
       // The item list and the target links each change once for the drop: whoever listens to
       // them hears one change of the links and nothing of the item list.
       TdxBarComponentList* items = FBarManager->GetItemList();
-      // The manager's OnItemLinkDelete for a moved link may free the manager (or the form holding
-      // it), and with it the item list and the bars' links.
+      // The manager's OnItemLinkAdd for the new link, or its OnItemLinkDelete for a moved one, may
+      // free the manager (or the form holding it), and with it the item list and the bars' links,
+      // or the toolbar the link goes to. Then the drop ends what still lives of its updates and
+      // stops: the toolbar that went takes the new link with it, and the manager's own update
+      // lays out the bars that are left.
       orv::TObjectLinkGuard managerAlive(FBarManager), linksAlive(links);
+      TdxBarManager* manager = FBarManager;
+      const auto freedByHandler = [&] {
+        if (managerAlive.Alive() && linksAlive.Alive()) return false;
+        if (linksAlive.Alive()) links->EndUpdate();
+        ReleaseObjectLink(source);
+        source = nullptr;
+        if (!managerAlive.Alive()) return true;
+        items->CancelUpdate();
+        manager->EndUpdate();
+        manager->LockDesignerModified(false);
+        return true;
+      };
       FBarManager->LockDesignerModified(true);
       FBarManager->BeginUpdate();
       items->BeginUpdate();
@@ -594,6 +609,7 @@ void TdxBarDragInfo::Drop() {
       try {
         // The manager's OnItemLinkAdd may free the new link: then nothing is dropped.
         link = links->Add();
+        if (freedByHandler()) return;
         if (link) {
           try {
             if (FItemLink) {
@@ -621,11 +637,7 @@ void TdxBarDragInfo::Drop() {
         if (link && state == dsMove) {
           source = CreateObjectLink(FItemLink->GetOwnerLinks()->GetBarControl());
           RemoveDraggedLink();
-          if (!managerAlive.Alive()) {
-            if (linksAlive.Alive()) links->EndUpdate();
-            ReleaseObjectLink(source);
-            return;
-          }
+          if (freedByHandler()) return;
         }
       } catch (...) {
         ReleaseObjectLink(source);

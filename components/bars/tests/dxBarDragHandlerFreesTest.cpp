@@ -60,6 +60,17 @@ const char* const kFreesDragForm = R"(object FFreesDrag: TForm
       Row = 0
       Visible = True
     end
+    object dxBarManager1Bar2: TdxBar
+      Caption = 'Tools'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bPrint'
+        end>
+      Row = 1
+      Visible = True
+    end
     object bNew: TdxBarButton
       Caption = '&New'
       Category = 0
@@ -70,6 +81,10 @@ const char* const kFreesDragForm = R"(object FFreesDrag: TForm
     end
     object bSave: TdxBarButton
       Caption = '&Save'
+      Category = 0
+    end
+    object bPrint: TdxBarButton
+      Caption = '&Print'
       Category = 0
     end
   end
@@ -99,6 +114,7 @@ class BarLinkDragFreesTest : public ::testing::Test {
     customization->SetBounds(560, 300, customization->GetWidth(), customization->GetHeight());
     orv::headless::ProcessMessages();
     Standard = Manager->GetBar(0);
+    Tools = Manager->GetBar(1);
   }
   void TearDown() override {
     orv::headless::SetIdleHandler(nullptr);
@@ -119,28 +135,50 @@ class BarLinkDragFreesTest : public ::testing::Test {
   std::unique_ptr<TForm, orv::FreeDeleter> Form;
   TdxBarManager* Manager = nullptr;
   TdxBar* Standard = nullptr;
+  TdxBar* Tools = nullptr;
 };
 
-// While customizing, the user drags a toolbar's link and program code frees the form or the bar
-// manager: a timer's work while the drag waits for the next message (the form was the program's
-// only window), or the manager's OnItemLinkDelete when the link dropped off the toolbars goes.
-// The drag ends with the mouse free, and nothing of what went is touched.
-TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrManager) {
-  enum class TWhen { TimerWhileWaiting, OnItemLinkDelete, OnItemLinkDeleteOnMove };
+// While customizing, the user drags a toolbar's link and program code frees the form, the bar
+// manager or a toolbar: a timer's work while the drag waits for the next message (the form was the
+// program's only window), the manager's OnItemLinkAdd when the dropped link is added to its new
+// toolbar (moved, or copied with Ctrl held), or its OnItemLinkDelete when the dragged link goes
+// (dropped off the toolbars, or moved). The drag ends with the mouse free, and nothing of what
+// went is touched.
+TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormManagerOrAToolbar) {
+  enum class TWhen { TimerWhileWaiting, OnItemLinkAdd, OnItemLinkDelete };
+  // Where the link is dropped: off the toolbars, after the last link of its own toolbar, or onto
+  // the other toolbar (with Ctrl held for a copy).
+  enum class TDrop { Off, EndOfItsToolbar, OtherToolbar, OtherToolbarCopy };
   const struct {
     const char* Name;
     TWhen When;
+    TDrop Drop;
     TBarFrees Frees;
+    // For TBarFrees::Toolbar: the toolbar the link goes to, else the one it comes from.
+    Boolean FreesTarget;
   } cases[] = {
-      {"a timer frees the form, the program's only window", TWhen::TimerWhileWaiting, TBarFrees::Form},
-      {"the link dropped off the toolbars: OnItemLinkDelete frees the manager", TWhen::OnItemLinkDelete,
-       TBarFrees::Manager},
-      {"the link dropped off the toolbars: OnItemLinkDelete frees the form", TWhen::OnItemLinkDelete,
-       TBarFrees::Form},
-      {"the link moved to the end of its toolbar: OnItemLinkDelete frees the manager",
-       TWhen::OnItemLinkDeleteOnMove, TBarFrees::Manager},
-      {"the link moved to the end of its toolbar: OnItemLinkDelete frees the form", TWhen::OnItemLinkDeleteOnMove,
-       TBarFrees::Form},
+      {"a timer frees the form, the program's only window", TWhen::TimerWhileWaiting, TDrop::Off, TBarFrees::Form,
+       false},
+      {"the link dropped off the toolbars: OnItemLinkDelete frees the manager", TWhen::OnItemLinkDelete, TDrop::Off,
+       TBarFrees::Manager, false},
+      {"the link dropped off the toolbars: OnItemLinkDelete frees the form", TWhen::OnItemLinkDelete, TDrop::Off,
+       TBarFrees::Form, false},
+      {"the link moved to the end of its toolbar: OnItemLinkDelete frees the manager", TWhen::OnItemLinkDelete,
+       TDrop::EndOfItsToolbar, TBarFrees::Manager, false},
+      {"the link moved to the end of its toolbar: OnItemLinkDelete frees the form", TWhen::OnItemLinkDelete,
+       TDrop::EndOfItsToolbar, TBarFrees::Form, false},
+      {"the link copied onto the other toolbar: OnItemLinkAdd frees the manager", TWhen::OnItemLinkAdd,
+       TDrop::OtherToolbarCopy, TBarFrees::Manager, false},
+      {"the link copied onto the other toolbar: OnItemLinkAdd frees the form", TWhen::OnItemLinkAdd,
+       TDrop::OtherToolbarCopy, TBarFrees::Form, false},
+      {"the link moved onto the other toolbar: OnItemLinkAdd frees the manager", TWhen::OnItemLinkAdd,
+       TDrop::OtherToolbar, TBarFrees::Manager, false},
+      {"the link moved onto the other toolbar: OnItemLinkAdd frees the form", TWhen::OnItemLinkAdd,
+       TDrop::OtherToolbar, TBarFrees::Form, false},
+      {"the link moved onto the other toolbar: OnItemLinkDelete frees the toolbar it came from",
+       TWhen::OnItemLinkDelete, TDrop::OtherToolbar, TBarFrees::Toolbar, false},
+      {"the link moved onto the other toolbar: OnItemLinkDelete frees the toolbar it went to",
+       TWhen::OnItemLinkDelete, TDrop::OtherToolbar, TBarFrees::Toolbar, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -151,25 +189,32 @@ TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrMa
           TdxBarManager* manager = Manager;
           TdxBarItemLink* dragged = Standard->GetLinks()->GetItem(0);
           orv::TObjectLinkGuard managerAlive(manager), linkAlive(dragged);
-          TBarFreeOnce freeIt(c.Frees, manager, Form, Standard);
-          const auto onLinkDelete = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
-          if (c.When != TWhen::TimerWhileWaiting)
-            manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLinkDelete));
+          TBarFreeOnce freeIt(c.Frees, manager, Form, c.FreesTarget ? Tools : Standard);
+          const auto onLink = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+          if (c.When == TWhen::OnItemLinkDelete)
+            manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink));
+          else if (c.When == TWhen::OnItemLinkAdd)
+            manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(onLink));
           else
             gFreesDragTimerWork = [&] { freeIt(); };
           const TPoint from = At(dragged);
           const TPoint over = At(Standard->GetLinks()->GetItem(1), 0.9);
-          // Off the toolbars (well below them, on the form), or after the last button.
-          const TPoint off = c.When == TWhen::OnItemLinkDeleteOnMove ? At(Standard->GetLinks()->GetItem(2), 0.9)
-                                                                     : TPoint{over.X + 10, over.Y + 120};
+          // Off the toolbars (well below them, on the form), after the last button, or on the
+          // other toolbar's button.
+          const TPoint to = c.Drop == TDrop::EndOfItsToolbar ? At(Standard->GetLinks()->GetItem(2), 0.9)
+                            : c.Drop == TDrop::Off           ? TPoint{over.X + 10, over.Y + 120}
+                                                             : At(Tools->GetLinks()->GetItem(0), 0.9);
+          const Boolean copy = c.Drop == TDrop::OtherToolbarCopy;
           std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(over.X, over.Y); }};
           if (c.When == TWhen::TimerWhileWaiting)
             steps.push_back([] {
               SetTimer(nullptr, 0, 10, RunFreesDragTimerWork);
               orv::headless::AdvanceTime(20);
             });
-          steps.push_back([&] { orv::headless::MouseMove(off.X, off.Y); });
+          if (copy) steps.push_back([] { orv::headless::KeyDown(VK_CONTROL); });
+          steps.push_back([&] { orv::headless::MouseMove(to.X, to.Y); });
           steps.push_back([] { orv::headless::MouseUp(); });
+          if (copy) steps.push_back([] { orv::headless::KeyUp(VK_CONTROL); });
           // Once the steps are taken the user does nothing more: a loop that waits on waits.
           orv::headless::SetIdleHandler([&steps] {
             if (!steps.empty()) {
@@ -188,7 +233,7 @@ TEST_F(BarLinkDragFreesTest, ALinkDragEndsCleanlyWhenProgramCodeFreesTheFormOrMa
           for (; !steps.empty(); steps.pop_front()) steps.front()();
           orv::headless::ProcessMessages();
           if (!freeIt.Done) ::_exit(3);
-          if (managerAlive.Alive() || linkAlive.Alive()) ::_exit(4);
+          if (managerAlive.Alive() != (c.Frees == TBarFrees::Toolbar) || linkAlive.Alive()) ::_exit(4);
           if (GetActiveBarDrag() || GetCapture()) ::_exit(5);
           if (Form) Form.reset();
         },
