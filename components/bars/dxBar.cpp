@@ -328,10 +328,13 @@ void SetMDIButtonPressed(Boolean value) { gMDIButtonPressed = value; }
 Boolean IsApplicationDeactivating() { return gAppDeactivating; }
 Boolean IsApplicationActive() { return gAppActive; }
 
-Boolean GetBarLoopMessage(MSG& msg) {
-  const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-  if (got == -1) return false;
-  if (got == 0 || msg.message == WM_QUIT) {
+Boolean GetBarLoopMessage(MSG& msg, const std::function<Boolean()>& goOn) {
+  for (;;) {
+    if (!goOn()) return false;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+    WaitMessage();
+  }
+  if (msg.message == WM_QUIT) {
     PostQuitMessage(Integer(msg.wParam));
     return false;
   }

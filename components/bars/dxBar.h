@@ -4464,9 +4464,11 @@ void SetMDIButtonPressed(Boolean value);
 Boolean IsApplicationDeactivating();
 Boolean IsApplicationActive();
 // The next message of the thread for one of the bars' modal loops (moving, sizing, detaching,
-// dragging, a popup menu's own loop). False ends the loop: GetMessage failed, or WM_QUIT came,
-// which is posted again for the loop outside.
-Boolean GetBarLoopMessage(MSG& msg);
+// dragging, a popup menu's own loop), taken only while `goOn` holds: program code run while the
+// loop waits (a timer's) may free what the loop needs, or the program's last window, after which
+// no message need ever come, so each wake asks `goOn` again. False ends the loop: `goOn` no longer
+// holds, or WM_QUIT came, which is posted again for the loop outside.
+Boolean GetBarLoopMessage(MSG& msg, const std::function<Boolean()>& goOn);
 
 // The bar windows and the navigation and design controllers plug into the hooks here; each
 // pointer left unset means that part does not exist yet (no bar window is active, nothing

@@ -205,20 +205,9 @@ void TdxBarDragInfo::Track() {
   MSG msg{};
   for (;;) {
     // Program code run by the last message, or while the loop waits for the next (a timer's),
-    // may have freed what the drag needs or the window that holds the capture; then no message
-    // need ever come (the form that went was the program's last window): each wake looks again.
-    Boolean got = false;
-    while (!Lost() && FCaptureWindow && GetCapture() == FCaptureWindow &&
-           !(got = PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)))
-      WaitMessage();
-    if (Lost()) {
-      SetState(dsNoneDrag);
-      return;
-    }
-    if (!got) return;
-    if (msg.message == WM_QUIT) {
-      // For the loops outside.
-      PostQuitMessage(Integer(msg.wParam));
+    // may have freed what the drag needs or the window that holds the capture.
+    if (!GetBarLoopMessage(msg, [this] { return !Lost() && FCaptureWindow && GetCapture() == FCaptureWindow; })) {
+      if (Lost()) SetState(dsNoneDrag);
       return;
     }
     switch (msg.message) {

@@ -226,8 +226,9 @@ void TdxBarCustomPopupMenu::Popup(Integer x, Integer y) {
   // The menu's own loop: it returns once the menu has closed, handing the message that closed
   // it back to its window.
   MSG msg{};
-  while (self.Alive() && FShown) {
-    if (!GetBarLoopMessage(msg)) break;
+  const auto open = [&] { return self.Alive() && FShown; };
+  while (open()) {
+    if (!GetBarLoopMessage(msg, open)) break;
     if (!self.Alive() || !FShown) {
       PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
       break;
@@ -372,14 +373,16 @@ void TdxBarPopupMenuLink::LinkWndProc(TMessage& message) {
     control->SetOnContextPopup(own);
     orv::TObjectLinkGuard alive(control);
     TWndMethod previous = FPreviousWndProc;
+    // The menu's own loop runs inside, and program code may free this link (with its manager)
+    // meanwhile: the handler the control had is put back from here, not from the link.
     struct TRestore {
-      TdxBarPopupMenuLink* Link;
       TControl* Control;
       const orv::TObjectLinkGuard& Alive;
+      TContextPopupEvent Previous;
       ~TRestore() {
-        if (Alive.Alive()) Control->SetOnContextPopup(Link->FPreviousContextPopup);
+        if (Alive.Alive()) Control->SetOnContextPopup(Previous);
       }
-    } restore{this, control, alive};
+    } restore{control, alive, FPreviousContextPopup};
     previous(message);
     return;
   }

@@ -892,8 +892,9 @@ void TdxBarSubMenuControl::DetachLoop() {
     return painter ? painter->GetFloatingCaptionHeight(bar->GetControl()) / 2 : 0;
   };
   MSG msg{};
-  while (GetCapture() == capture && barAlive.Alive()) {
-    if (!GetBarLoopMessage(msg)) break;
+  const auto detaching = [&] { return GetCapture() == capture && barAlive.Alive(); };
+  while (detaching()) {
+    if (!GetBarLoopMessage(msg, detaching)) break;
     if (msg.message == WM_MOUSEMOVE) {
       POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
       if (msg.hwnd) ::ClientToScreen(msg.hwnd, &p);

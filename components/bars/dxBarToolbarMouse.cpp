@@ -207,8 +207,9 @@ void TdxBars::MoveBarControl(TdxBarControl* barControl) {
   };
   try {
     MSG msg{};
-    while (GetCapture() == captureWindow && alive.Alive()) {
-      if (!GetBarLoopMessage(msg)) break;
+    const auto moving = [&] { return GetCapture() == captureWindow && alive.Alive(); };
+    while (moving()) {
+      if (!GetBarLoopMessage(msg, moving)) break;
       // Waiting for the message may have run a handler that freed the toolbar.
       if (!alive.Alive()) break;
       if (msg.message == WM_TIMER && msg.hwnd == captureWindow && msg.wParam == kDockingWaitTimer) {
@@ -630,7 +631,7 @@ void TdxBarControl::SizeLoop(Integer hitCode) {
     // until this loop returns, but without its bar: the sizing ends with it.
     auto sizing = [&] { return alive.Alive() && !IsDestroying() && FBar && GetCapture() == window; };
     while (sizing()) {
-      if (!GetBarLoopMessage(msg) || !sizing()) break;
+      if (!GetBarLoopMessage(msg, sizing) || !sizing()) break;
       if (msg.message == WM_MOUSEMOVE) {
         POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
         if (msg.hwnd) ::ClientToScreen(msg.hwnd, &p);
@@ -1438,8 +1439,9 @@ Boolean TdxBarControl::TrackCaptionButtonPress(const TPoint& screenPoint) {
   Boolean releasedOver = false;
   try {
     MSG msg{};
-    while (self.Alive() && GetCapture() == window) {
-      if (!GetBarLoopMessage(msg)) break;
+    const auto tracking = [&] { return self.Alive() && GetCapture() == window; };
+    while (tracking()) {
+      if (!GetBarLoopMessage(msg, tracking)) break;
       const Boolean move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
       const Boolean up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
       if (!move && !up) {

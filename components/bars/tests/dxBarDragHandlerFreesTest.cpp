@@ -1,8 +1,8 @@
-// Drags that call into the program's code on the way (a timer's work while a link drag waits, the
-// manager's OnItemLinkDelete when a dropped link goes, OnBarDockingStyleChange when a toolbar
-// enters a dock site), whose code frees the bar manager, the form holding it or the toolbar.
-// Each case runs in a copy of the test process with a deadline, so that a crash or a loop that
-// never ends fails it by name.
+// Drags and the bars' other own loops that call into the program's code on the way (a timer's
+// work while a loop waits, the manager's OnItemLinkAdd and OnItemLinkDelete when a dropped link is
+// added or goes, OnBarDockingStyleChange when a toolbar enters a dock site), whose code frees the
+// bar manager, the form holding it or a toolbar. Each case runs in a copy of the test process with
+// a deadline, so that a crash or a loop that never ends fails it by name.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
+#include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/tests/support/HeadlessFormTest.h"
 #include "platform/controls/tests/support/RunInAChild.h"
@@ -330,6 +331,169 @@ TEST_F(BarDockSiteFreesTest, AToolbarEnteringADockSiteSurvivesADockingHandlerTha
           std::chrono::seconds(20));
       EXPECT_EQ(end, orv::test::TRunEnd::Returned);
     }
+}
+
+// A form with a bar manager for the bars' own modal loops: a toolbar, a popup menu, a tear-off
+// menu, each made by the row that uses it.
+class BarLoopFreesTest : public BarFormTest {
+ protected:
+  BarLoopFreesTest() : BarFormTest({100, 100, 420, 300}) {}
+  void TearDown() override {
+    orv::headless::SetIdleHandler(nullptr);
+    gFreesDragTimerWork = nullptr;
+    BarFormTest::TearDown();
+  }
+  static TRect WindowRect(TWinControl* window) {
+    RECT r{};
+    GetWindowRect(window->GetHandle(), &r);
+    return TRect{r.Left, r.Top, r.Right, r.Bottom};
+  }
+  static TPoint Centre(const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+  // A floating toolbar away from the form's caption.
+  TdxBarControl* FloatingToolbar() {
+    TdxBar* bar = AddTestToolbar(Manager, Form.get(), "Tool", dsNone, 3);
+    bar->SetFloatLeft(150);
+    bar->SetFloatTop(230);
+    bar->SetVisible(false);
+    bar->SetVisible(true);
+    Show();
+    return dynamic_cast<TdxBarControl*>(bar->GetControl());
+  }
+};
+
+// While one of the bars' own loops waits for the user (a popup menu open from a right click, a
+// menu's tear-off caption dragged out, a toolbar dragged by its grip, a floating toolbar sized by
+// its side, its close button held down), the program's timer frees the form, the program's only
+// window: no message need ever come again, and the loop ends all the same, the mouse free.
+TEST_F(BarLoopFreesTest, TheBarsOwnLoopsEndWhenATimerFreesTheFormWhileTheyWait) {
+  enum class TLoop { PopupMenu, TearOffCaption, ToolbarMove, ToolbarSize, CloseButton };
+  const struct {
+    const char* Name;
+    TLoop Loop;
+  } loops[] = {{"a popup menu open from a right click", TLoop::PopupMenu},
+               {"a menu's tear-off caption dragged out of it", TLoop::TearOffCaption},
+               {"a docked toolbar dragged by its grip", TLoop::ToolbarMove},
+               {"a floating toolbar sized by its side", TLoop::ToolbarSize},
+               {"a floating toolbar's close button held down", TLoop::CloseButton}};
+  for (const auto& loop : loops) {
+    SCOPED_TRACE(loop.Name);
+    TearDown();
+    SetUp();
+    Manager->SetStyle(bmsFlat);
+    // Where the user presses (with the right button for the popup menu) and where the pointer
+    // goes before the timer fires.
+    TPoint press, then;
+    Integer button = 0;
+    switch (loop.Loop) {
+      case TLoop::PopupMenu: {
+        auto* panel = new TPanel(Form.get());
+        panel->SetParent(Form.get());
+        panel->SetBounds(20, 80, 200, 120);
+        auto* popup = new TdxBarPopupMenu(Form.get());
+        popup->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+        TdxBarPopupMenuLink* link = Manager->GetPopupMenuLinks()->Add();
+        link->SetControl(panel);
+        link->SetPopupMenu(popup);
+        Show();
+        press = then = panel->ClientToScreen(TPoint{30, 40});
+        button = 1;
+        break;
+      }
+      case TLoop::TearOffCaption: {
+        Manager->BeginUpdate();
+        TdxBar* main = Manager->AddToolbar(false);
+        auto* file = new TdxBarSubItem(Form.get());
+        file->SetParentComponent(Manager);
+        file->SetCaption("File");
+        file->GetItemLinks()->AddItem(NewTestButton(Manager, Form.get(), "Open"));
+        main->GetLinks()->AddItem(file);
+        main->SetDockingStyle(dsTop);
+        main->SetVisible(true);
+        TdxBar* fileBar = Manager->AddToolbar(false);
+        fileBar->GetLinks()->AddItem(NewTestButton(Manager, Form.get(), "Save"));
+        fileBar->SetVisible(false);
+        file->SetDetachable(true);
+        file->SetDetachingBar(fileBar->GetIndex());
+        Manager->EndUpdate();
+        Show();
+        const TRect item = main->GetLinks()->GetItem(0)->GetItemRect();
+        POINT p{(item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2};
+        ClientToScreen(main->GetControl()->GetHandle(), &p);
+        orv::headless::Click(p.X, p.Y);
+        Run();
+        auto* opener = dynamic_cast<TdxBarSubItemControl*>(main->GetLinks()->GetItem(0)->GetControl());
+        TdxBarSubMenuControl* menu = opener ? opener->GetSubMenuControl() : nullptr;
+        ASSERT_NE(menu, nullptr);
+        const TRect caption = menu->GetDetachCaptionRect();
+        POINT c{(caption.Left + caption.Right) / 2, (caption.Top + caption.Bottom) / 2};
+        ClientToScreen(menu->GetHandle(), &c);
+        orv::headless::MouseMove(c.X, c.Y);
+        Run();
+        ASSERT_TRUE(menu->IsDetachCaptionSelected());
+        press = TPoint{c.X, c.Y};
+        then = TPoint{c.X + 60, c.Y + 130};
+        break;
+      }
+      case TLoop::ToolbarMove: {
+        auto* window = dynamic_cast<TdxBarControl*>(AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3)->GetControl());
+        Show();
+        ASSERT_NE(window, nullptr);
+        const TRect r = WindowRect(window);
+        press = TPoint{r.Left + 4, (r.Top + r.Bottom) / 2};
+        then = TPoint{press.X + 30, press.Y + 60};
+        break;
+      }
+      case TLoop::ToolbarSize: {
+        TdxBarControl* window = FloatingToolbar();
+        ASSERT_NE(window, nullptr);
+        const TRect r = WindowRect(window);
+        press = TPoint{r.Right - 1, (r.Top + r.Bottom) / 2};
+        then = TPoint{press.X - 10, press.Y};
+        break;
+      }
+      case TLoop::CloseButton: {
+        TdxBarControl* window = FloatingToolbar();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->HasCloseButton());
+        const TRect r = WindowRect(window);
+        const TRect close = window->GetCloseButtonRect();
+        press = then = TPoint{r.Left + (close.Left + close.Right) / 2, r.Top + (close.Top + close.Bottom) / 2};
+        break;
+      }
+    }
+    const orv::test::TRunEnd end = orv::test::RunInAChild(
+        [&] {
+          TBarFreeOnce freeIt(TBarFrees::Form, Manager, Form);
+          gFreesDragTimerWork = [&] { freeIt(); };
+          std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(then.X, then.Y); },
+                                                  [] {
+                                                    SetTimer(nullptr, 0, 10, RunFreesDragTimerWork);
+                                                    orv::headless::AdvanceTime(20);
+                                                  }};
+          // Once the steps are taken the user does nothing more: a loop that waits on waits.
+          orv::headless::SetIdleHandler([&steps] {
+            if (!steps.empty()) {
+              const auto step = steps.front();
+              steps.pop_front();
+              step();
+            }
+            return true;
+          });
+          orv::headless::MouseMove(press.X, press.Y);
+          if (button == 1)
+            orv::headless::Click(press.X, press.Y, 1);
+          else
+            orv::headless::MouseDown();
+          orv::headless::ProcessMessages();
+          orv::headless::SetIdleHandler(nullptr);
+          if (!freeIt.Done) ::_exit(3);
+          if (GetCapture()) ::_exit(5);
+          if (button == 0) orv::headless::MouseUp();
+          orv::headless::ProcessMessages();
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+  }
 }
 
 }  // namespace
