@@ -18,7 +18,10 @@
 // "Version" is written for other readers and never read.
 
 #include <algorithm>
+#include <deque>
+#include <list>
 #include <set>
+#include <utility>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarDrawing.h"
@@ -266,14 +269,24 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
   try {
     // Links of items the stored layout did not know stay, placed after their designed
     // predecessor; every other link is replaced by the stored ones.
+    // Each link is held by an object link: the program's OnItemLinkDelete, run for one link taken
+    // away, may free another (its item freed), and a link freed is passed over.
     struct TKept {
+      TKept(TdxBarItemLink* link, AnsiString previousName)
+          : Link(link), PreviousName(std::move(previousName)), Alive(link) {}
       TdxBarItemLink* Link;
       AnsiString PreviousName;
+      orv::TObjectLinkGuard Alive;
+      Boolean Named = false;
     };
-    std::vector<TKept> kept;
+    std::list<TKept> kept;
+    const auto dropFreed = [&kept] { kept.remove_if([](const TKept& k) { return !k.Alive.Alive(); }); };
     if (manager && manager->HasNewItems()) {
-      for (Integer i = GetCount() - 1; i >= 0; --i) {
-        TdxBarItemLink* link = GetItem(i);
+      std::list<TKept> present;
+      for (Integer i = 0; i < GetCount(); ++i) present.emplace_back(GetItem(i), AnsiString());
+      for (auto p = present.rbegin(); p != present.rend(); ++p) {
+        if (!p->Alive.Alive()) continue;
+        TdxBarItemLink* link = p->Link;
         if (!manager->IsNewItem(link->GetItem())) {
           link->Free();
           if (!selfAlive.Alive()) return;
@@ -281,9 +294,9 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
         }
         link->FMergeSourceBar = nullptr;
         AnsiString previous;
-        if (i > 0)
+        if (const Integer i = link->GetIndex(); i > 0)
           if (TdxBarItem* item = GetItem(i - 1)->GetItem()) previous = item->GetName();
-        kept.insert(kept.begin(), TKept{link, previous});
+        kept.emplace_front(link, previous);
       }
     } else {
       while (GetCount() > 0) {
@@ -302,21 +315,22 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
         if (!selfAlive.Alive()) return;
       }
     // An item the stored links name was known to the stored layout, whatever its item list says.
+    // The stored links come first, the kept ones after them.
+    dropFreed();
     const Integer stored = GetCount() - Integer(kept.size());
-    for (auto k = kept.begin(); k != kept.end();) {
-      Boolean named = false;
-      for (Integer i = 0; i < stored && !named; ++i) named = GetItem(i)->GetItem() == k->Link->GetItem();
-      if (!named) {
-        ++k;
-        continue;
+    for (TKept& k : kept)
+      for (Integer i = 0; i < stored && !k.Named; ++i) k.Named = GetItem(i)->GetItem() == k.Link->GetItem();
+    for (TKept& k : kept)
+      if (k.Named && k.Alive.Alive()) {
+        k.Link->Free();
+        if (!selfAlive.Alive()) return;
       }
-      k->Link->Free();
-      if (!selfAlive.Alive()) return;
-      k = kept.erase(k);
-    }
+    dropFreed();
     for (const TKept& k : kept) {
+      if (!k.Alive.Alive()) continue;
       if (k.PreviousName.empty()) {
         k.Link->SetIndex(0);
+        if (!selfAlive.Alive()) return;
         continue;
       }
       for (Integer i = 0; i < GetCount(); ++i)
@@ -324,6 +338,7 @@ void TdxBarItemLinks::ReadLayout(TCustomIniFile* source, const AnsiString& secti
           k.Link->SetIndex(k.Link->GetIndex() > i ? i + 1 : i);
           break;
         }
+      if (!selfAlive.Alive()) return;
     }
     ApplyLoadedRecentData(true);
     CompactRecentList();
@@ -591,6 +606,21 @@ Boolean TdxBarManager::ReadLayout(TCustomIniFile* source, const AnsiString& base
   if (!HoldsLayout(source, baseSection)) return false;
   const AnsiString main = MainSection(baseSection, kind);
   std::vector<TdxBarItem*> newItems;
+  // The program's handlers run as the bars and menus read their links and places may free a
+  // toolbar, a menu, or this manager (and so every bar): each bar reads the section of the place
+  // it had in the list, a bar freed is passed over and not made again, and reading stops with the
+  // manager. The update is closed only on a manager that lives on.
+  orv::TObjectLinkGuard self(this);
+  const auto endUpdate = [&] {
+    if (!self.Alive()) return;
+    FNewItems = nullptr;
+    if (!InDestruction()) EndUpdate();
+  };
+  struct THeld {
+    explicit THeld(TObject* object) : Object(object), Alive(object) {}
+    TObject* Object;
+    orv::TObjectLinkGuard Alive;
+  };
   BeginUpdate();
   try {
     if (SupportsRecentItems()) {
@@ -613,18 +643,33 @@ Boolean TdxBarManager::ReadLayout(TCustomIniFile* source, const AnsiString& base
     // Each stored bar has a section: bars are made only as far as the store's sections could
     // hold them (a larger count is a damaged number).
     const Integer bars = std::min(barCount, std::max(GetBarCount(), SectionCount(source)));
+    std::deque<THeld> present;
+    for (Integer i = 0; i < GetBarCount(); ++i) present.emplace_back(GetBar(i));
     for (Integer i = 0; i < bars; ++i) {
-      while (GetBarCount() < i + 1) FBars->Add();
-      GetBar(i)->ReadLayout(source, baseSection, kind, i);
+      TdxBar* bar = nullptr;
+      if (i < Integer(present.size())) {
+        if (!present[size_t(i)].Alive.Alive()) continue;
+        bar = static_cast<TdxBar*>(present[size_t(i)].Object);
+      } else {
+        bar = FBars->Add();
+        if (!self.Alive()) return true;
+      }
+      bar->ReadLayout(source, baseSection, kind, i);
+      if (!self.Alive()) return true;
     }
-    for (Integer i = 0; i < GetItemCount(); ++i) GetItem(i)->LoadFromIniFile(source, baseSection, kind);
+    std::deque<THeld> items;
+    for (Integer i = 0; i < GetItemCount(); ++i) items.emplace_back(GetItem(i));
+    for (const THeld& item : items)
+      if (item.Alive.Alive()) {
+        static_cast<TdxBarItem*>(item.Object)->LoadFromIniFile(source, baseSection, kind);
+        if (!self.Alive()) return true;
+      }
   } catch (...) {
-    FNewItems = nullptr;
-    EndUpdate();
+    endUpdate();
     throw;
   }
-  FNewItems = nullptr;
-  EndUpdate();
+  endUpdate();
+  if (!self.Alive()) return true;
   TdxBarIniFileEventData data{source, kind == lskRegistry, baseSection, LayoutSeparator(kind)};
   GetIniFileReadHandlers()->InvokeAll(this, &data);
   return true;
