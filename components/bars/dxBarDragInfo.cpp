@@ -599,6 +599,14 @@ void TdxBarDragInfo::Drop() {
         // The manager's OnItemLinkAdd may free the new link: then nothing is dropped.
         link = links->Add();
         if (freedByHandler()) return;
+        // It may free the toolbar the link is dragged from too, and the dragged link with it: the
+        // item lands all the same where it lives on, and nothing is moved from a link that went.
+        if (FItemLink && !(FItemLinkAlive && FItemLinkAlive->Ref)) FItemLink = nullptr;
+        if (link && !FItemLink && !(FItemAlive && FItemAlive->Ref)) {
+          link->Free();
+          link = nullptr;
+          if (freedByHandler()) return;
+        }
         if (link) {
           try {
             if (FItemLink) {
@@ -623,10 +631,14 @@ void TdxBarDragInfo::Drop() {
             FTargetLink->SetBeginGroup(false);
           }
         }
-        if (link && state == dsMove) {
+        if (link && state == dsMove && FItemLink) {
           source = CreateObjectLink(FItemLink->GetOwnerLinks()->GetBarControl());
+          // Its OnItemLinkDelete may free the item (a program freeing a button with its last
+          // link), and the new link with it.
+          orv::TObjectLinkGuard newLinkAlive(link);
           RemoveDraggedLink();
           if (freedByHandler()) return;
+          if (!newLinkAlive.Alive()) link = nullptr;
         }
       } catch (...) {
         ReleaseObjectLink(source);

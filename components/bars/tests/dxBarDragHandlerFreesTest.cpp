@@ -496,4 +496,131 @@ TEST_F(BarLoopFreesTest, TheBarsOwnLoopsEndWhenATimerFreesTheFormWhileTheyWait) 
   }
 }
 
+// A form with two docked toolbars: "Tool" at the top, "Other" at the bottom.
+class BarLinkDropFreesTest : public BarFormTest {
+ protected:
+  BarLinkDropFreesTest() : BarFormTest({100, 100, 420, 300}) {}
+  void SetUp() override {
+    BarFormTest::SetUp();
+    Manager->SetStyle(bmsOffice11);
+    Tool = AddTestToolbar(Manager, Form.get(), "Tool", dsTop, 3);
+    Other = AddTestToolbar(Manager, Form.get(), "Other", dsBottom, 2);
+    Show();
+    Run();
+  }
+  void TearDown() override {
+    orv::headless::SetIdleHandler(nullptr);
+    BarFormTest::TearDown();
+  }
+
+  static TPoint At(TdxBarItemLink* link, double x) {
+    const TRect r = link->GetItemRect();
+    POINT p{r.Left + Integer((r.Right - r.Left) * x), (r.Top + r.Bottom) / 2};
+    ClientToScreen(link->GetOwnerLinks()->GetBarControl()->GetHandle(), &p);
+    return TPoint{p.X, p.Y};
+  }
+
+  TdxBar* Tool = nullptr;
+  TdxBar* Other = nullptr;
+};
+
+// While customizing, the user drags the first link of one toolbar onto another (with Ctrl held:
+// a copy) and the program's OnItemLinkAdd, run for the new link, or OnItemLinkDelete, run for the
+// moved link as it leaves, frees the bar manager, the form, the toolbar dragged from or the one
+// dropped on. The drop ends with the mouse free and the program goes on.
+TEST_F(BarLinkDropFreesTest, ALinkDropSurvivesALinkHandlerThatFreesTheManagerTheFormOrAToolbar) {
+  enum class THandler { LinkAdd, LinkDelete };
+  const struct {
+    const char* Name;
+    THandler Handler;
+    Boolean Copy;
+  } ways[] = {{"moved, OnItemLinkAdd", THandler::LinkAdd, false},
+              {"moved, OnItemLinkDelete", THandler::LinkDelete, false},
+              {"copied, OnItemLinkAdd", THandler::LinkAdd, true}};
+  enum class TWhat { Manager, Form, From, Onto, LinksItem };
+  const struct {
+    const char* Name;
+    TWhat What;
+  } whats[] = {{"the manager", TWhat::Manager},
+               {"the form", TWhat::Form},
+               {"the toolbar dragged from", TWhat::From},
+               {"the toolbar dropped on", TWhat::Onto},
+               {"the item of the link it is told of (a button freed with its last link)", TWhat::LinksItem}};
+  for (const auto& way : ways)
+    for (const auto& what : whats) {
+      // A new link has no item yet when OnItemLinkAdd runs.
+      if (way.Handler == THandler::LinkAdd && what.What == TWhat::LinksItem) continue;
+      SCOPED_TRACE(std::string(way.Name) + " frees " + what.Name);
+      TearDown();
+      SetUp();
+      Manager->SetCustomizingMode(true);
+      Run();
+      if (TdxBarCustomCustomizationForm* form = GetActiveCustomizationForm())
+        form->SetBounds(560, 300, form->GetWidth(), form->GetHeight());
+      Run();
+      const orv::test::TRunEnd end = orv::test::RunInAChild(
+          [&] {
+            TdxBarManager* manager = Manager;
+            orv::TObjectLinkGuard managerAlive(manager);
+            Boolean done = false;
+            const auto freeIt = [&](TdxBarManager*, TdxBarItemLink* link) {
+              if (done) return;
+              if (what.What == TWhat::LinksItem) {
+                if (!link->GetItem()) return;
+                done = true;
+                link->GetItem()->Free();
+                return;
+              }
+              done = true;
+              switch (what.What) {
+                case TWhat::Manager: manager->Free(); break;
+                case TWhat::Form: Form.release()->Free(); break;
+                case TWhat::From: Tool->Free(); break;
+                case TWhat::Onto: Other->Free(); break;
+                case TWhat::LinksItem: break;
+              }
+            };
+            if (way.Handler == THandler::LinkAdd)
+              manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(freeIt));
+            else
+              manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(freeIt));
+            const TPoint from = At(Tool->GetLinks()->GetItem(0), 0.5);
+            const TPoint over = At(Other->GetLinks()->GetItem(0), 0.3);
+            std::deque<std::function<void()>> steps{[&] { orv::headless::MouseMove(over.X, over.Y - 1); }};
+            if (way.Copy) steps.push_back([] { orv::headless::KeyDown(VK_CONTROL); });
+            steps.push_back([&] { orv::headless::MouseMove(over.X, over.Y); });
+            steps.push_back([] { orv::headless::MouseUp(); });
+            orv::headless::SetIdleHandler(RunLoopStepsOnIdle(steps));
+            orv::headless::MouseMove(from.X, from.Y);
+            orv::headless::MouseDown();
+            orv::headless::MouseMove(from.X, from.Y + 5);
+            orv::headless::ProcessMessages();
+            orv::headless::SetIdleHandler(nullptr);
+            for (; !steps.empty(); steps.pop_front()) steps.front()();
+            if (way.Copy) orv::headless::KeyUp(VK_CONTROL);
+            Run();
+            if (!done) ::_exit(3);
+            if (GetActiveBarDrag() || GetCapture()) ::_exit(5);
+            // The toolbar dropped on keeps the dropped button when only the toolbar it came from
+            // went, and nothing of it when the button itself went.
+            if (what.What == TWhat::From && Other->GetLinks()->GetCount() != 3) ::_exit(7);
+            if (what.What == TWhat::LinksItem && Other->GetLinks()->GetCount() != 2) ::_exit(8);
+            // A manager that lives on still shows a new toolbar.
+            if (managerAlive.Alive()) {
+              manager->SetOnItemLinkAdd({});
+              manager->SetOnItemLinkDelete({});
+              manager->SetCustomizingMode(false);
+              Run();
+              TdxBar* again = AddTestToolbar(manager, Form.get(), "Again", dsTop, 1);
+              Run();
+              if (!again->GetControl()) ::_exit(6);
+            }
+            Form.reset();
+            Run();
+          },
+          std::chrono::seconds(20));
+      EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+    }
+}
+
 }  // namespace
