@@ -373,8 +373,9 @@ void FreeTree(TWnd* w) {
 // other windows of the tree: one the walk has reached is only marked destroying (DestroyWindow
 // leaves it to this walk), one it has not goes at once and the walk skips it; one destroyed with a
 // window further up (a handler destroyed the window this one lives in) hears WM_DESTROY from that
-// walk, so this one only goes on to the children still to be told. The children are held, so that
-// no freed record is read.
+// walk, so this one only goes on to the children still to be told. A handler may also move a child
+// out of the tree: the walk passes over it, and it stays a window of its own. The children are held,
+// so that no freed record is read.
 void SendDestroy(TWnd* w) {
   if (!w->DestroySent) {
     w->Destroying = true;
@@ -385,7 +386,7 @@ void SendDestroy(TWnd* w) {
   kids.reserve(w->Children.size());
   for (TWnd* c : w->Children) kids.push_back(Hold(c));
   for (const auto& c : kids)
-    if (c && !c->Destroyed) SendDestroy(c.get());
+    if (c && !c->Destroyed && c->Parent == w) SendDestroy(c.get());
 }
 
 POINT DefaultPosition() {

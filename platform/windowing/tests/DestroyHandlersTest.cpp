@@ -85,5 +85,27 @@ TEST_F(DestroyHandlers, EveryWindowHearsItsDestructionOnceWhenHandlersDestroyWin
   }
 }
 
+TEST_F(DestroyHandlers, AWindowAHandlerMovesOutOfTheTreeCanStillBeDestroyed) {
+  for (const bool toDesktop : {true, false}) {
+    HWND frame = Make(WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
+    HWND top = MakeChild(frame, 0, 0, 200, 200);
+    HWND a = MakeChild(top, 0, 0, 50, 50);
+    HWND c = MakeChild(top, 120, 0, 50, 50);
+    // c hears WM_DESTROY before a (the top of the z-order first) and keeps a by moving it out.
+    Handlers[c] = [&](HWND, UINT m, WPARAM, LPARAM, bool&) -> LRESULT {
+      if (m == WM_DESTROY) SetParent(a, toDesktop ? nullptr : frame);
+      return 0;
+    };
+    EXPECT_TRUE(DestroyWindow(top));
+    Handlers.clear();
+    ASSERT_TRUE(IsWindow(a)) << toDesktop;
+    Clear();
+    EXPECT_TRUE(DestroyWindow(a)) << toDesktop;
+    EXPECT_FALSE(IsWindow(a)) << toDesktop;
+    EXPECT_EQ(Count(a, WM_NCDESTROY), 1) << toDesktop;
+    DestroyWindow(frame);
+  }
+}
+
 }  // namespace
 }  // namespace orv::test
