@@ -478,12 +478,21 @@ Integer TdxBarDesignController::GetInternalItemCount() const { return FInternalI
 TdxBarItemLink* TdxBarDesignController::AddPopupMenuItem(TdxBarItemLinks* links, TClass itemClass,
                                                          Boolean beginGroup, NativeInt tag,
                                                          const TNotifyEvent& onClick, const AnsiString& caption) {
+  // The caption may be a toolbar's own, which the handler below may free.
+  const AnsiString text = caption;
   TdxBarManager* manager = links->GetBarManager();
   TdxBarItem* item = orv::ClassOf<TdxBarItem>(itemClass).Create(manager ? manager->GetOwner() : nullptr);
   if (manager && item->GetBarManager() != manager) item->SetParentComponent(manager);
+  // The manager's OnItemLinkAdd for the entry may free the manager or the form holding it, and
+  // with them the menu's links or the entry's item: then no entry is made.
+  orv::TObjectLinkGuard managerAlive(manager), linksAlive(links), itemAlive(item);
   TdxBarItemLink* link = links->AddItem(item);
+  if ((manager && !managerAlive.Alive()) || !linksAlive.Alive() || !itemAlive.Alive()) {
+    if (itemAlive.Alive() && !linksAlive.Alive()) item->Free();
+    return nullptr;
+  }
   AddInternalItem(item);
-  item->SetCaption(caption);
+  item->SetCaption(text);
   item->SetOnClick(onClick);
   item->SetTag(tag);
   if (link) link->SetBeginGroup(beginGroup);
@@ -495,21 +504,34 @@ TdxBarSubMenuControl* TdxBarDesignController::GetToolbarsMenu() const {
 }
 
 void TdxBarDesignController::FillToolbarsMenu(TdxBarItemLinks* links, TdxBarManager* barManager) {
-  for (Integer i = 0; i < barManager->GetBarCount(); ++i) {
-    TdxBar* bar = barManager->GetBar(i);
-    if (!bar->CanClose() || bar->GetHidden() || bar->GetMergeTarget()) continue;
-    TdxBarItemLink* link = AddPopupMenuItem(links, TdxBarButton::StaticClass(), false, reinterpret_cast<NativeInt>(bar),
-                                            TNotifyEvent(this, &TdxBarDesignController::ToolbarClick), bar->GetCaption());
-    auto* button = static_cast<TdxBarButton*>(link->GetItem());
-    button->SetButtonStyle(bsChecked);
-    button->SetDown(bar->GetVisible());
+  // The manager's OnItemLinkAdd, run for each entry, may free the manager, the form holding it or
+  // a toolbar: the menu gets entries only for the toolbars that live on, and none once the
+  // manager went.
+  orv::TObjectLinkGuard managerAlive(barManager);
+  std::vector<TcxObjectLink*> bars;
+  for (Integer i = 0; i < barManager->GetBarCount(); ++i) bars.push_back(CreateObjectLink(barManager->GetBar(i)));
+  for (TcxObjectLink*& entry : bars) {
+    auto* bar = static_cast<TdxBar*>(entry ? entry->Ref : nullptr);
+    if (managerAlive.Alive() && bar && bar->CanClose() && !bar->GetHidden() && !bar->GetMergeTarget()) {
+      TdxBarItemLink* link = AddPopupMenuItem(links, TdxBarButton::StaticClass(), false, reinterpret_cast<NativeInt>(bar),
+                                              TNotifyEvent(this, &TdxBarDesignController::ToolbarClick), bar->GetCaption());
+      if (link && entry->Ref) {
+        auto* button = static_cast<TdxBarButton*>(link->GetItem());
+        button->SetButtonStyle(bsChecked);
+        button->SetDown(bar->GetVisible());
+      } else if (link && managerAlive.Alive()) {
+        link->GetItem()->Free();
+      }
+    }
+    ReleaseObjectLink(entry);
   }
+  if (!managerAlive.Alive()) return;
   if (barManager->GetCanCustomize()) {
     TdxBarItemLink* link =
         AddPopupMenuItem(links, TdxBarButton::StaticClass(), true, 0,
                          TNotifyEvent(this, &TdxBarDesignController::CustomizeClick),
                          GetLocalizedResourceString(&dxSBAR_CUSTOMIZE));
-    link->GetItem()->SetEnabled(GetActiveCustomizationForm() == nullptr);
+    if (link) link->GetItem()->SetEnabled(GetActiveCustomizationForm() == nullptr);
   }
 }
 
@@ -530,6 +552,8 @@ void TdxBarDesignController::ShowToolbarsMenu(TdxBarManager* barManager) {
   orv::TObjectLinkGuard menuAlive(menu);
   TdxBarItemLinks* links = menu->GetOwnLinks();
   FillToolbarsMenu(links, barManager);
+  // The menu goes with the manager, freed by a handler for its entries.
+  if (!menuAlive.Alive()) return;
   barManager->DoShowToolbarsPopup(links);
   if (!menuAlive.Alive()) return;
   if (links->GetCount() == 0) {

@@ -272,6 +272,10 @@ void TdxDockControl::BeforeDestruction() {
     FRows.pop_back();
     orv::Free(row);
   }
+  // A site whose free waited for the message it was busy with (a right click on it whose handler
+  // freed the form) may outlive its manager, which it was taken from unannounced: it lets go of a
+  // manager no longer living without touching it.
+  if (IsFreeDeferred() && FBarManager && dxBarManagerList()->IndexOf(FBarManager) < 0) FBarManager = nullptr;
   SetBarManager(nullptr);
   ResetBackgroundCache();
   inherited::BeforeDestruction();

@@ -94,9 +94,13 @@ void TdxBarItemLink::TellDeletion(TCustomdxBarControl*& shownIn) {
   FDeletionTold = true;
   orv::TObjectLinkGuard itemAlive(FItem);
   orv::TObjectLinkGuard windowAlive(shownIn);
+  orv::TObjectLinkGuard managerAlive(manager), linksAlive(links);
   manager->GetOnItemLinkDelete()(manager, this);
   if (!itemAlive.Alive()) FItem = nullptr;
   if (!windowAlive.Alive()) shownIn = nullptr;
+  // The handler may free the manager while links that name it live on (a menu's own entries,
+  // cleared one by one): the links that go after this one tell no freed manager.
+  if (!managerAlive.Alive() && linksAlive.Alive() && links->GetBarManager() == manager) links->SetBarManager(nullptr);
 }
 
 bool TdxBarItemLink::DeferFree() {

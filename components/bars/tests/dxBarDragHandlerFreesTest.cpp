@@ -1,7 +1,7 @@
-// Drags and the bars' other own loops that call into the program's code on the way (a timer's
-// work while a loop waits, the manager's OnItemLinkAdd and OnItemLinkDelete when a dropped link is
-// added or goes, OnBarDockingStyleChange when a toolbar enters a dock site), whose code frees the
-// bar manager, the form holding it or a toolbar. Each case runs in a copy of the test process with
+// Drags, the toolbars menu and the bars' other own loops that call into the program's code on the
+// way (a timer's work while a loop waits, the manager's OnItemLinkAdd and OnItemLinkDelete when a
+// dropped link or a menu entry is added or goes, OnBarDockingStyleChange when a toolbar enters a
+// dock site), whose code frees the bar manager, the form holding it or a toolbar. Each case runs in a copy of the test process with
 // a deadline, so that a crash or a loop that never ends fails it by name.
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "components/bars/dxBar.h"
 #include "components/bars/dxBarCustForm.h"
+#include "components/bars/dxBarDesignController.h"
 #include "components/bars/dxBarDragInfo.h"
 #include "components/bars/tests/BarManagerFixture.h"
 #include "components/foundation/cxClasses.h"
@@ -615,6 +616,81 @@ TEST_F(BarLinkDropFreesTest, ALinkDropSurvivesALinkHandlerThatFreesTheManagerThe
               Run();
               if (!again->GetControl()) ::_exit(6);
             }
+            Form.reset();
+            Run();
+          },
+          std::chrono::seconds(20));
+      EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+    }
+}
+
+// Outside customizing, the user right-clicks the free room of a dock site and picks a toolbar's
+// entry in the toolbars menu; the program's OnShowToolbarsPopup, OnItemLinkAdd as the menu's
+// entries are made, OnItemLinkDelete as they go, or OnBarVisibleChange for the toolbar shown or
+// hidden, frees the bar manager, the form or the toolbar. The menu goes and the
+// program goes on.
+TEST_F(BarLinkDropFreesTest, TheToolbarsMenuSurvivesAHandlerThatFreesTheManagerTheFormOrTheToolbar) {
+  enum class THandler { ShowToolbarsPopup, VisibleChange, ItemLinkAdd, ItemLinkDelete };
+  const struct {
+    const char* Name;
+    THandler Handler;
+    Boolean Hidden;
+  } ways[] = {{"OnShowToolbarsPopup", THandler::ShowToolbarsPopup, false},
+              {"OnItemLinkAdd, run for the menu's entries", THandler::ItemLinkAdd, false},
+              {"OnItemLinkDelete, run as the menu's entries go", THandler::ItemLinkDelete, false},
+              {"OnBarVisibleChange, a hidden toolbar's entry", THandler::VisibleChange, true},
+              {"OnBarVisibleChange, a shown toolbar's entry", THandler::VisibleChange, false}};
+  for (const auto& way : ways)
+    for (const TBarFreesCase& frees : kBarFreesCases) {
+      SCOPED_TRACE(std::string(way.Name) + " frees " + frees.Name);
+      TearDown();
+      SetUp();
+      if (way.Hidden) Tool->SetVisible(false);
+      Run();
+      const orv::test::TRunEnd end = orv::test::RunInAChild(
+          [&] {
+            TdxBarManager* manager = Manager;
+            orv::TObjectLinkGuard managerAlive(manager), toolAlive(Tool);
+            TBarFreeOnce freeIt(frees.Frees, manager, Form, Tool);
+            const auto onPopup = [&](TdxBarManager*, TdxBarItemLinks*) { freeIt(); };
+            const auto onVisible = [&](TdxBarManager*, TdxBar*) { freeIt(); };
+            const auto onLink = [&](TdxBarManager*, TdxBarItemLink*) { freeIt(); };
+            if (way.Handler == THandler::ShowToolbarsPopup)
+              manager->SetOnShowToolbarsPopup(TdxBarShowPopupEvent::Callable(onPopup));
+            else if (way.Handler == THandler::ItemLinkAdd)
+              manager->SetOnItemLinkAdd(TdxBarItemLinkEvent::Callable(onLink));
+            else if (way.Handler == THandler::ItemLinkDelete)
+              manager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onLink));
+            else
+              manager->SetOnBarVisibleChange(TdxBarVisibleChangeEvent::Callable(onVisible));
+            TdxDockControl* bottom = manager->GetBars()->GetDockControl(dsBottom);
+            POINT p{bottom->GetClientWidth() - 3, 3};
+            ClientToScreen(bottom->GetHandle(), &p);
+            orv::headless::MouseMove(p.X, p.Y);
+            orv::headless::Click(p.X, p.Y, 1);
+            Run();
+            if (TdxBarSubMenuControl* menu = GetBarDesignController()->GetToolbarsMenu()) {
+              TdxBarItemLinks* links = menu->GetItemLinks();
+              TdxBarItemLink* entry = nullptr;
+              for (Integer i = 0; i < links->GetCount() && !entry; ++i)
+                if (links->GetItem(i)->GetItem()->GetCaption() == "Tool") entry = links->GetItem(i);
+              // A toolbar freed while the menu is made has no entry in it.
+              if (entry && way.Handler == THandler::ItemLinkAdd && !toolAlive.Alive()) ::_exit(6);
+              if (entry) {
+                const TRect r = entry->GetItemRect();
+                POINT q{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+                ClientToScreen(menu->GetHandle(), &q);
+                orv::headless::MouseMove(q.X, q.Y);
+                Run();
+                orv::headless::Click(q.X, q.Y);
+              } else {
+                orv::headless::PressKey(VK_ESCAPE);
+              }
+              Run();
+            }
+            if (!freeIt.Done) ::_exit(3);
+            if (toolAlive.Alive()) ::_exit(4);
+            if (GetBarDesignController()->GetToolbarsMenu()) ::_exit(5);
             Form.reset();
             Run();
           },
