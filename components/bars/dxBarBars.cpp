@@ -658,6 +658,15 @@ void TdxBar::MergeWith(TdxBar* bar, Boolean keepVisibility) {
         // It stays merged into nothing; the first failure is the one reported.
       }
     }
+    // A moved bar left merged into nothing (the bar it came from is gone, or refused it back)
+    // shows as it did before it was first merged, or the user would lose it.
+    if (wasMerged && barAlive.Alive() && !bar->FMergeTarget) {
+      try {
+        bar->SetVisibleKeepingMDIBounds(bar->FVisibleBeforeMerge);
+      } catch (...) {
+        // The first failure is the one reported.
+      }
+    }
     throw;
   }
   if (manager) manager->EndUpdate();

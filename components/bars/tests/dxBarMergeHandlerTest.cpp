@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "components/bars/dxBar.h"
 #include "components/bars/tests/BarManagerFixture.h"
@@ -233,6 +234,8 @@ TEST_F(MergeRollbackTest, AMergeWhoseHandlerFreesAToolbarTheManagerOrTheFormAndR
       }
       if (previousAlive.Alive() && c.Moved && mergedAlive.Alive() && previous->GetItemLinks()->GetCount() != 3)
         Quit(9);
+      // A toolbar that lives merged into nothing shows as it did before it was first merged.
+      if (mergedAlive.Alive() && !merged->GetMergeTarget() && !merged->GetVisible()) Quit(10);
       Run();
       Form.reset();
       Run();
