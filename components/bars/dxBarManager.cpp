@@ -4,6 +4,7 @@
 #include "components/bars/dxBar.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "components/bars/dxBarCustomCustomizationForm.h"
 #include "components/bars/dxBarDesignController.h"
@@ -2373,10 +2374,18 @@ void TdxBarManager::UnmergeMDIChildMenu(TdxBarManager* childManager) {
   // child's.
   for (TdxBar* bar : FMainMenuBar->GetSavedMerges())
     if (std::find(merged.begin(), merged.end(), bar) == merged.end()) merged.push_back(bar);
+  // The program hears of each link leaving the main menu, of the unmerge and of each bar shown
+  // again, and its handlers may free a child's manager and with it its bars, or this manager:
+  // only what lives on is touched afterwards.
+  std::vector<std::unique_ptr<orv::TObjectLinkGuard>> mergedAlive;
+  for (TdxBar* bar : merged) mergedAlive.push_back(std::make_unique<orv::TObjectLinkGuard>(bar));
+  orv::TObjectLinkGuard self(this);
   FMainMenuBar->DropSavedMerges();
   FMainMenuBar->UnmergeFrom(nullptr, false);
+  if (!self.Alive()) return;
   if (FOnMenuMerge) FOnMenuMerge(this, childManager, false);
-  for (TdxBar* bar : merged) bar->SetVisibleKeepingMDIBounds(bar->GetVisibleBeforeMerge());
+  for (size_t i = 0; i < merged.size(); ++i)
+    if (mergedAlive[i]->Alive()) merged[i]->SetVisibleKeepingMDIBounds(merged[i]->GetVisibleBeforeMerge());
 }
 
 void TdxBarManager::AddSystemMenuItem(HWND child) {

@@ -244,4 +244,34 @@ TEST_F(MergeRollbackTest, AMergeWhoseHandlerFreesAToolbarTheManagerOrTheFormAndR
   }
 }
 
+// ---- A maximized MDI child restored while a link handler frees its menu
+
+class MDIMenuRestoreFreesTest : public MDIFrameTest {};
+
+// The user restores a maximized child with the restore button on the frame's menu; the frame
+// manager's OnItemLinkDelete, told of a link of the child's menu leaving the frame's, frees the
+// child's manager and with it the child's menu: the frame's menu holds its own items alone.
+TEST_F(MDIMenuRestoreFreesTest, RestoringAChildWhoseMenuIsFreedByALinkHandlerLeavesTheFramesMenuWhole) {
+  const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+    TdxBarManager* childManager = ChildManager(ChildA);
+    ClickMaximize(ChildA);
+    Run();
+    if (!IsZoomed(ChildA->GetHandle())) ::_exit(3);
+    bool done = false;
+    const auto onDelete = [&](TdxBarManager*, TdxBarItemLink* link) {
+      if (done || !link->GetItem() || link->GetItem()->GetCaption() != AnsiString("&Edit")) return;
+      done = true;
+      childManager->Free();
+    };
+    FrameManager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onDelete));
+    Click(FrameMenuPoint(FrameMenuWindow()->GetMDIButtonRect(1)));
+    Run();
+    FrameManager->SetOnItemLinkDelete({});
+    if (!done) ::_exit(4);
+    if (FrameMenuCaptions() != std::vector<std::string>{"&File", "&Window"}) ::_exit(5);
+    if (FrameMenu()->GetMergedBarCount() != 0 || FrameManager->IsUpdateLocked()) ::_exit(6);
+  });
+  EXPECT_EQ(end, orv::test::TRunEnd::Returned);
+}
+
 }  // namespace
