@@ -363,7 +363,12 @@ Integer gObjectLinkReferenceCount = 0;
 
 TcxObjectLink* CreateObjectLink(TObject* object) {
   if (!object) return nullptr;
-  if (!gObjectLinkController) gObjectLinkController = new TcxObjectLinkController;
+  if (!gObjectLinkController) {
+    gObjectLinkController = new TcxObjectLinkController;
+    // Links to objects of any class read empty once the object is freed, also where its class
+    // does not clear them itself (a form, a panel, a collection item).
+    orv::SetObjectFreedHook(&InvalidateObjectLinks);
+  }
   auto* link = new TcxObjectLink;
   link->Ref = object;
   gObjectLinkController->Add(link);
@@ -377,6 +382,7 @@ void ReleaseObjectLink(TcxObjectLink*& link) {
   delete link;
   link = nullptr;
   if (--gObjectLinkReferenceCount == 0) {
+    orv::SetObjectFreedHook(nullptr);
     delete gObjectLinkController;
     gObjectLinkController = nullptr;
   }

@@ -278,7 +278,10 @@ Integer GetCharByteLength(const AnsiString& text, Integer position);
 //
 // A guarded reference: a holder that must remember an object which another party may free
 // takes a link instead of a raw pointer, tests `Ref` before each use and treats nil as the
-// object being gone. Destructors call InvalidateObjectLinks before their base destructor runs.
+// object being gone. Every object's links read nil once its Free has run its BeforeDestruction
+// (the runtime tells this unit of each object freed while links exist); classes whose teardown
+// others observe call InvalidateObjectLinks earlier, first in their own BeforeDestruction or
+// destructor.
 //
 // Links are grouped by the object they refer to, so invalidation costs the links to that one
 // object (plus one hash lookup), not a scan of every live link.

@@ -48,9 +48,16 @@ TClass TObject::StaticClass() {
   return &meta;
 }
 
+namespace {
+orv::TObjectFreedHook gObjectFreedHook = nullptr;
+}  // namespace
+
+void orv::SetObjectFreedHook(TObjectFreedHook hook) { gObjectFreedHook = hook; }
+
 void TObject::Free() {
   if (DeferFree()) return;
   BeforeDestruction();
+  if (gObjectFreedHook) gObjectFreedHook(this);
   delete this;
 }
 

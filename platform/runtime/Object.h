@@ -172,6 +172,13 @@ inline void Free(TObject* obj) {
   if (obj) obj->Free();
 }
 
+// Called by Free() for every object once its BeforeDestruction has run, just before the
+// destructors: the layer above that keeps weak references to objects (object links) sets it while
+// any exist, so a reference to any object, not only to classes that clear their own, reads empty
+// once the object is gone. Nothing is called while it is unset.
+using TObjectFreedHook = void (*)(TObject* object);
+void SetObjectFreedHook(TObjectFreedHook hook);
+
 // Lets std::unique_ptr own a TObject: std::unique_ptr<TStringList, orv::FreeDeleter>.
 struct FreeDeleter {
   void operator()(TObject* obj) const { Free(obj); }

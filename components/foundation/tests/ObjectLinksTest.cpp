@@ -3,6 +3,9 @@
 #include "components/foundation/cxClasses.h"
 #include "components/foundation/cxContainer.h"
 #include "components/foundation/cxControls.h"
+#include "platform/controls/ExtCtrls.h"
+#include "platform/controls/Forms.h"
+#include "platform/runtime/Strings.h"
 
 namespace {
 
@@ -87,6 +90,45 @@ TEST(ObjectLinks, FoundationWindowsEmptyTheirLinksWhenFreed) {
     orv::Free(object);
     EXPECT_EQ(link->Ref, nullptr);
     ReleaseObjectLink(link);
+  }
+  EXPECT_EQ(orv::ObjectLinkReferenceCount(), 0);
+}
+
+// A guard on an object of any class reads it gone after its free, whether the program frees it,
+// its owner frees it or its parent's form goes: the library guards plain forms, panels and items
+// after calls into program code.
+TEST(ObjectLinks, AGuardOnAnyObjectReadsItGoneOnceFreed) {
+  struct TCase {
+    const char* name;
+    // Makes the object to guard and returns what to free to make it go.
+    TObject* (*make)(TObject*& toFree);
+  };
+  const TCase cases[] = {
+      {"string list", [](TObject*& toFree) -> TObject* { return toFree = new TStringList; }},
+      {"form", [](TObject*& toFree) -> TObject* { return toFree = new TForm(nullptr); }},
+      {"panel freed with its owner",
+       [](TObject*& toFree) -> TObject* {
+         auto* owner = new TComponent(nullptr);
+         toFree = owner;
+         return new TPanel(owner);
+       }},
+      {"panel freed with its parent form",
+       [](TObject*& toFree) -> TObject* {
+         auto* form = new TForm(nullptr);
+         auto* panel = new TPanel(nullptr);
+         panel->SetParent(form);
+         toFree = form;
+         return panel;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObject* toFree = nullptr;
+    TObject* object = c.make(toFree);
+    orv::TObjectLinkGuard guard(object);
+    ASSERT_TRUE(guard.Alive());
+    toFree->Free();
+    EXPECT_FALSE(guard.Alive());
   }
   EXPECT_EQ(orv::ObjectLinkReferenceCount(), 0);
 }
