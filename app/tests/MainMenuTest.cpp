@@ -160,6 +160,18 @@ TEST_F(MainMenu, F1AndTheInfoMenuShowTheAboutBox) {
     ASSERT_NE(info, nullptr);
     ClickAt(CentreOf(info, "О программе"_a));
   }));
+  // By the keyboard: the Return that chooses the command is not read again by the box's own loop
+  // (it would press the box's OK at once).
+  EXPECT_TRUE(AboutBoxShownBy([] {
+    Press(VK_F10);
+    Press(VK_RIGHT);
+    Press(VK_DOWN);
+    TdxBarSubMenuControl* info = MenuOf(FMain->dxBarSubItem2);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->GetSelectedItemControl(), nullptr);
+    ASSERT_EQ(info->GetSelectedItemControl()->GetCaption(), "О программе"_a);
+    Press(VK_RETURN);
+  }));
   EXPECT_FALSE(Application->GetTerminated());
 }
 

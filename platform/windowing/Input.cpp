@@ -250,7 +250,12 @@ bool KeyMessage(const TInputEvent& ev, MSG& m) {
 }
 
 void DeliverAppActivation(const TInputEvent& ev) {
-  SetAppActiveInternal(ev.Kind == TInputKind::AppActivate, ev.Window);
+  // The desktop names the window it focused; a popup it focused only because it mapped it takes
+  // no activation, and the program's active window (or the last one) is what it activates. (The
+  // program's own SetForegroundWindow is not the desktop's notice: it activates what it names.)
+  HWND window = ev.Window;
+  if (window && FromHandle(window) && IsPassivePopup(window)) window = nullptr;
+  SetAppActiveInternal(ev.Kind == TInputKind::AppActivate, window);
 }
 
 }  // namespace
@@ -363,6 +368,9 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
     // The hooks see the message first and may discard it.
     const size_t posted = s.Posted.size();
     LRESULT discard = 0;
+    // A key is taken off the queue before its hooks run: a hook may run a loop of its own (a menu
+    // command that shows a modal box), which must not read the same key again.
+    bool taken = false;
     if (mouse && HasHooks(WH_MOUSE)) {
       MOUSEHOOKSTRUCTEX hs;
       hs.pt = ev.Pos;
@@ -373,11 +381,15 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
       discard = CallHooks(WH_MOUSE, remove ? HC_ACTION : HC_NOREMOVE, m.message,
                           reinterpret_cast<LPARAM>(&hs));
     } else if (!mouse && ev.Kind != TInputKind::Char && HasHooks(WH_KEYBOARD)) {
+      if (remove) {
+        s.Input.pop_front();
+        taken = true;
+      }
       discard = CallHooks(WH_KEYBOARD, remove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam);
     }
     if (discard) {
       // A discarded key leaves the key state as it was; a discarded button still counts.
-      if (!s.Input.empty()) s.Input.pop_front();
+      if (!taken && !s.Input.empty()) s.Input.pop_front();
       if (!mouse)
         s.FollowingChars = ev.Kind == TInputKind::KeyDown && ev.CharFollows ? TState::TFollowingChars::Dropped
                                                                              : TState::TFollowingChars::Typed;
@@ -390,7 +402,7 @@ bool TakeInput(MSG& msg, HWND filter, UINT first, UINT last, bool remove) {
       msg = m;
       return true;
     }
-    s.Input.pop_front();
+    if (!taken) s.Input.pop_front();
     if (!mouse) {
       if (ev.Kind != TInputKind::Char) {
         int vk = GenericKey(ev.VirtualKey);
@@ -516,9 +528,6 @@ void ActivateInternal(HWND window, int how) {
 
 void SetAppActiveInternal(bool active, HWND activate) {
   TState& s = S();
-  // The desktop names the window it focused; a popup it focused only because it mapped it takes
-  // no activation, and the program's active window (or the last one) is what it activates.
-  if (activate && FromHandle(activate) && IsPassivePopup(activate)) activate = nullptr;
   if (active == s.AppActive && !(active && activate && activate != s.Active)) return;
   if (!active) {
     HWND old = s.Active;
@@ -600,7 +609,7 @@ using namespace orv::win;
 
 bool orv::IsPassivePopup(HWND window) {
   TWnd* w = FromHandle(window);
-  if (!w || !w->IsTopLevel() || w->IsChild()) return false;
+  if (!w || !w->IsTopLevel()) return false;
   if ((w->Style & WS_CAPTION) == WS_CAPTION) return false;
   return (w->Style & WS_POPUP) || (w->ExStyle & (WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE));
 }

@@ -882,5 +882,64 @@ TEST(SdlBackendWorkArea, AChangedWorkAreaIsSeenAfterTheNextEvents) {
   XSync(x, False);
 }
 
+// The list of a combo box is a child-style window put on the desktop (a tool window that never
+// takes activation): it shows as the desktop's popup-menu window, kept on top and out of the
+// window manager's hands, as a topmost popup does.
+TEST(SdlBackendPopups, AChildStyleListOnTheDesktopShowsAsAPopupMenuWindow) {
+  TDisplay& display = SharedDisplay();
+  if (!display.Ok()) GTEST_SKIP() << "no display: " << display.Why();
+  Display* x = XOpenDisplay(nullptr);
+  ASSERT_NE(x, nullptr);
+  headless::Reset();
+  SetManualClock(false);
+  std::string why;
+  auto backend = TSdlBackend::Create(&why);
+  if (!backend) {
+    XCloseDisplay(x);
+    GTEST_SKIP() << "no display: " << why;
+  }
+  SetWindowBackend(backend.get());
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Painter;
+  wc.lpszClassName = "PopupListTest";
+  RegisterClass(&wc);
+  HWND main = CreateWindowEx(0, "PopupListTest", "m", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                             nullptr, nullptr, nullptr);
+  SetActiveWindow(main);
+  HWND holder = CreateWindowEx(WS_EX_TOOLWINDOW, "PopupListTest", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                               nullptr);
+  struct TCase {
+    const char* Name;
+    DWORD Style, Ex;
+    bool ToDesktop;
+  };
+  const TCase cases[] = {
+      {"topmost tool popup (platform menu)", WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, false},
+      {"child tool window on the desktop (combo list)", WS_CHILD | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HWND popup = CreateWindowEx(c.Ex, "PopupListTest", "", c.Style, 120, 200, 80, 60, c.ToDesktop ? holder : main,
+                                nullptr, nullptr, nullptr);
+    if (c.ToDesktop) SetParent(popup, nullptr);
+    SetWindowPos(popup, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    headless::ProcessMessages();
+    SDL_Window* w = SDL_GetWindowFromID(backend->DesktopWindowId(popup));
+    ASSERT_NE(w, nullptr);
+    const Uint32 flags = SDL_GetWindowFlags(w);
+    XWindowAttributes a{};
+    XGetWindowAttributes(x, XWindowOf(*backend, popup), &a);
+    EXPECT_TRUE(flags & SDL_WINDOW_POPUP_MENU);
+    EXPECT_TRUE(flags & SDL_WINDOW_ALWAYS_ON_TOP);
+    EXPECT_TRUE(a.override_redirect);
+    DestroyWindow(popup);
+    headless::ProcessMessages();
+  }
+  DestroyWindow(holder);
+  DestroyWindow(main);
+  XCloseDisplay(x);
+  backend.reset();
+  headless::Reset();
+}
 }  // namespace
 }  // namespace orv
