@@ -251,11 +251,27 @@ void TControl::DefaultHandler(TMessage& message) {
 void TControl::SetParent(TWinControl* value) {
   if (value == FParent) return;
   if (value == this) throw EInvalidOperation("A control cannot have itself as its parent");
-  if (FParent) FParent->RemoveControl(this);
-  if (value) {
-    value->InsertControl(this);
-    UpdateAnchorRules();
+  // Leaving the old parent destroys the control's window, whose messages reach a program's
+  // handlers: one may free the control or either parent. Those frees wait until the move is done;
+  // a control or new parent freed meanwhile is not joined.
+  TControl* const held[] = {this, FParent, value};
+  for (TControl* c : held)
+    if (c) c->EnterDispatch();
+  const auto leave = [&held] {
+    for (TControl* c : held)
+      if (c) c->LeaveDispatch();
+  };
+  try {
+    if (FParent) FParent->RemoveControl(this);
+    if (value && !FFreeDeferred && !value->IsFreeDeferred()) {
+      value->InsertControl(this);
+      UpdateAnchorRules();
+    }
+  } catch (...) {
+    leave();
+    throw;
   }
+  leave();
 }
 
 TComponent* TControl::GetParentComponent() const { return FParent; }

@@ -881,16 +881,32 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 0);
-  if (auto* win = dynamic_cast<TWinControl*>(control)) {
-    win->RemoveFocus(true);
-    win->DestroyHandle();
-  } else if (FHandle) {
-    control->InvalidateControl(control->FVisible, false);
+  // The control's window is destroyed first, and a program's handler of that may free the control
+  // or this parent (those frees wait until the control is out) or take the control out itself.
+  EnterDispatch();
+  control->EnterDispatch();
+  const auto leave = [this, control] {
+    control->LeaveDispatch();
+    LeaveDispatch();
+  };
+  try {
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 0);
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+      win->RemoveFocus(true);
+      win->DestroyHandle();
+    } else if (FHandle) {
+      control->InvalidateControl(control->FVisible, false);
+    }
+    if (control->FParent == this) {
+      Remove(control);
+      Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), 0);
+      Realign();
+    }
+  } catch (...) {
+    leave();
+    throw;
   }
-  Remove(control);
-  Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<WPARAM>(control), 0);
-  Realign();
+  leave();
 }
 
 bool TWinControl::ContainsControl(TControl* control) const {

@@ -138,4 +138,35 @@ TEST_F(DestroyingHandlersTest, ControlsFreedByAHandlerOfTheirWindowsDestructionG
     }
 }
 
+TEST_F(DestroyingHandlersTest, AControlLeavingItsParentIsNotTouchedAfterAHandlerOfItsWindowsDestructionFreesIt) {
+  const char* moves[] = {"to no parent", "to another panel"};
+  const char* frees[] = {"the control", "the parent it leaves"};
+  for (int move = 0; move < 2; ++move)
+    for (int what = 0; what < 2; ++what) {
+      const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
+        auto* panel = new TPanel(Form.get());
+        panel->SetParent(Form.get());
+        panel->SetBounds(0, 0, 150, 150);
+        auto* other = new TPanel(Form.get());
+        other->SetParent(Form.get());
+        other->SetBounds(150, 0, 150, 150);
+        auto* leaving = new TDestroyListener(Form.get());
+        leaving->SetParent(panel);
+        leaving->SetBounds(5, 5, 40, 40);
+        Show();
+        RequireInChild(leaving->HandleAllocated(), "the control has a window");
+        leaving->OnDestroyWindow = [&] {
+          if (what == 0) leaving->Free();
+          else panel->Free();
+        };
+        leaving->SetParent(move == 0 ? nullptr : other);
+        Run();
+        RequireInChild(Form->GetControlCount() == (what == 0 ? 2 : 1), "the form lists what stays");
+        Form.reset();
+        Run();
+      }, std::chrono::seconds(60));
+      EXPECT_EQ(end, orv::test::TRunEnd::Returned) << moves[move] << ", the handler frees " << frees[what];
+    }
+}
+
 }  // namespace
