@@ -42,6 +42,81 @@ inline TdxBarManager* ShowFormFromText(TForm* form, std::string_view text) {
   return manager;
 }
 
+// A form description with two designed toolbars: "Standard" at the top (its last button opens the
+// "File" menu), "Tools" at the bottom.
+inline constexpr const char* kTwoDesignedToolbarsForm = R"(object FDesigned: TForm
+  Left = 40
+  Top = 40
+  Caption = 'Designed'
+  ClientHeight = 200
+  ClientWidth = 400
+  object dxBarManager1: TdxBarManager
+    Categories.Strings = (
+      'File')
+    Categories.ItemsVisibles = (
+      2)
+    Categories.Visibles = (
+      True)
+    Style = bmsStandard
+    object dxBarManager1Bar1: TdxBar
+      Caption = 'Standard'
+      DockingStyle = dsTop
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bOpen'
+        end
+        item
+          Visible = True
+          ItemName = 'sbFile'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object dxBarManager1Bar2: TdxBar
+      Caption = 'Tools'
+      DockingStyle = dsBottom
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bSave'
+        end>
+      Row = 0
+      Visible = True
+    end
+    object sbFile: TdxBarSubItem
+      Caption = '&File'
+      Category = 0
+      ItemLinks = <
+        item
+          Visible = True
+          ItemName = 'bNew'
+        end
+        item
+          Visible = True
+          ItemName = 'bSave'
+        end>
+    end
+    object bNew: TdxBarButton
+      Caption = '&New'
+      Category = 0
+    end
+    object bOpen: TdxBarButton
+      Caption = '&Open'
+      Category = 0
+    end
+    object bSave: TdxBarButton
+      Caption = '&Save'
+      Category = 0
+    end
+  end
+end
+)";
+
 // A headless form with a fresh bar manager on it; the form goes first on tear down, then the bar
 // services it left behind.
 class BarFormTest : public orv::test::HeadlessFormTest {

@@ -20,81 +20,6 @@
 
 namespace {
 
-// Two designed toolbars: "Standard" at the top (its last button opens the "File" menu), "Tools"
-// at the bottom.
-const char* const kLoadLifetimeForm = R"(object FLoad: TForm
-  Left = 40
-  Top = 40
-  Caption = 'Load'
-  ClientHeight = 200
-  ClientWidth = 400
-  object dxBarManager1: TdxBarManager
-    Categories.Strings = (
-      'File')
-    Categories.ItemsVisibles = (
-      2)
-    Categories.Visibles = (
-      True)
-    Style = bmsStandard
-    object dxBarManager1Bar1: TdxBar
-      Caption = 'Standard'
-      DockingStyle = dsTop
-      ItemLinks = <
-        item
-          Visible = True
-          ItemName = 'bNew'
-        end
-        item
-          Visible = True
-          ItemName = 'bOpen'
-        end
-        item
-          Visible = True
-          ItemName = 'sbFile'
-        end>
-      Row = 0
-      Visible = True
-    end
-    object dxBarManager1Bar2: TdxBar
-      Caption = 'Tools'
-      DockingStyle = dsBottom
-      ItemLinks = <
-        item
-          Visible = True
-          ItemName = 'bSave'
-        end>
-      Row = 0
-      Visible = True
-    end
-    object sbFile: TdxBarSubItem
-      Caption = '&File'
-      Category = 0
-      ItemLinks = <
-        item
-          Visible = True
-          ItemName = 'bNew'
-        end
-        item
-          Visible = True
-          ItemName = 'bSave'
-        end>
-    end
-    object bNew: TdxBarButton
-      Caption = '&New'
-      Category = 0
-    end
-    object bOpen: TdxBarButton
-      Caption = '&Open'
-      Category = 0
-    end
-    object bSave: TdxBarButton
-      Caption = '&Save'
-      Category = 0
-    end
-  end
-end
-)";
-
 enum class TLayoutStore { IniFile, SettingsTree };
 
 class BarLoadLifetimeTest : public BarFormTest {
@@ -117,7 +42,7 @@ class BarLoadLifetimeTest : public BarFormTest {
   void ShowLoadForm() {
     Manager->Free();
     Form.reset(new TForm(nullptr));
-    Manager = ShowFormFromText(Form.get(), kLoadLifetimeForm);
+    Manager = ShowFormFromText(Form.get(), kTwoDesignedToolbarsForm);
     Standard = Manager->GetBarByCaption("Standard");
     Tools = Manager->GetBarByCaption("Tools");
     Run();

@@ -22,81 +22,6 @@
 
 namespace {
 
-// Two designed toolbars: "Standard" at the top (its last button opens the "File" menu), "Tools"
-// at the bottom.
-const char* const kResetLifetimeForm = R"(object FReset: TForm
-  Left = 40
-  Top = 40
-  Caption = 'Reset'
-  ClientHeight = 200
-  ClientWidth = 400
-  object dxBarManager1: TdxBarManager
-    Categories.Strings = (
-      'File')
-    Categories.ItemsVisibles = (
-      2)
-    Categories.Visibles = (
-      True)
-    Style = bmsStandard
-    object dxBarManager1Bar1: TdxBar
-      Caption = 'Standard'
-      DockingStyle = dsTop
-      ItemLinks = <
-        item
-          Visible = True
-          ItemName = 'bNew'
-        end
-        item
-          Visible = True
-          ItemName = 'bOpen'
-        end
-        item
-          Visible = True
-          ItemName = 'sbFile'
-        end>
-      Row = 0
-      Visible = True
-    end
-    object dxBarManager1Bar2: TdxBar
-      Caption = 'Tools'
-      DockingStyle = dsBottom
-      ItemLinks = <
-        item
-          Visible = True
-          ItemName = 'bSave'
-        end>
-      Row = 0
-      Visible = True
-    end
-    object sbFile: TdxBarSubItem
-      Caption = '&File'
-      Category = 0
-      ItemLinks = <
-        item
-          Visible = True
-          ItemName = 'bNew'
-        end
-        item
-          Visible = True
-          ItemName = 'bSave'
-        end>
-    end
-    object bNew: TdxBarButton
-      Caption = '&New'
-      Category = 0
-    end
-    object bOpen: TdxBarButton
-      Caption = '&Open'
-      Category = 0
-    end
-    object bSave: TdxBarButton
-      Caption = '&Save'
-      Category = 0
-    end
-  end
-end
-)";
-
 class BarResetLifetimeTest : public BarFormTest {
  protected:
   BarResetLifetimeTest() : BarFormTest({100, 100, 420, 300}) {}
@@ -111,7 +36,7 @@ class BarResetLifetimeTest : public BarFormTest {
   void ShowDesignedForm() {
     Manager->Free();
     Form.reset(new TForm(nullptr));
-    Manager = ShowFormFromText(Form.get(), kResetLifetimeForm);
+    Manager = ShowFormFromText(Form.get(), kTwoDesignedToolbarsForm);
     Standard = Manager->GetBarByCaption("Standard");
     Standard->GetLinks()->GetItem(1)->SetVisible(false);
     Run();
