@@ -2340,6 +2340,9 @@ void TdxBarManager::MDIStateChanged(Integer state, HWND child) {
   TdxBarManager* childManager = child && IsWindow(child) ? FindBarManagerOfWindow(child) : nullptr;
   if (childManager == this) childManager = nullptr;
   TdxBar* childMenu = childManager ? childManager->GetMainMenuBarRaw() : nullptr;
+  // The program's handlers run meanwhile may free the child's manager: a manager gone is named
+  // to the program no more.
+  orv::TObjectLinkGuard childManagerAlive(childManager);
   if (childMenu && kind != mmkNone) {
     if (kind == mmkMerge)
       MergeMDIChildMenu(childManager, childMenu);
@@ -2348,7 +2351,8 @@ void TdxBarManager::MDIStateChanged(Integer state, HWND child) {
   }
   // The program hears of every merge and unmerge, a child without bars of its own (no manager
   // named) or without a main menu too.
-  if (FOnMerge && kind != mmkNone) FOnMerge(this, childManager, kind == mmkMerge);
+  if (FOnMerge && kind != mmkNone)
+    FOnMerge(this, childManagerAlive.Alive() ? childManager : nullptr, kind == mmkMerge);
   struct {
     Integer State;
     HWND Child;
@@ -2379,11 +2383,11 @@ void TdxBarManager::UnmergeMDIChildMenu(TdxBarManager* childManager) {
   // only what lives on is touched afterwards.
   std::vector<std::unique_ptr<orv::TObjectLinkGuard>> mergedAlive;
   for (TdxBar* bar : merged) mergedAlive.push_back(std::make_unique<orv::TObjectLinkGuard>(bar));
-  orv::TObjectLinkGuard self(this);
+  orv::TObjectLinkGuard self(this), childManagerAlive(childManager);
   FMainMenuBar->DropSavedMerges();
   FMainMenuBar->UnmergeFrom(nullptr, false);
   if (!self.Alive()) return;
-  if (FOnMenuMerge) FOnMenuMerge(this, childManager, false);
+  if (FOnMenuMerge) FOnMenuMerge(this, childManagerAlive.Alive() ? childManager : nullptr, false);
   for (size_t i = 0; i < merged.size(); ++i)
     if (mergedAlive[i]->Alive()) merged[i]->SetVisibleKeepingMDIBounds(merged[i]->GetVisibleBeforeMerge());
 }

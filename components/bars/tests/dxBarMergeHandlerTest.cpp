@@ -250,7 +250,8 @@ class MDIMenuRestoreFreesTest : public MDIFrameTest {};
 
 // The user restores a maximized child with the restore button on the frame's menu; the frame
 // manager's OnItemLinkDelete, told of a link of the child's menu leaving the frame's, frees the
-// child's manager and with it the child's menu: the frame's menu holds its own items alone.
+// child's manager and with it the child's menu: the frame's menu holds its own items alone, and
+// the program hears of the unmerge without the freed manager.
 TEST_F(MDIMenuRestoreFreesTest, RestoringAChildWhoseMenuIsFreedByALinkHandlerLeavesTheFramesMenuWhole) {
   const orv::test::TRunEnd end = orv::test::RunInAChild([&] {
     TdxBarManager* childManager = ChildManager(ChildA);
@@ -263,13 +264,25 @@ TEST_F(MDIMenuRestoreFreesTest, RestoringAChildWhoseMenuIsFreedByALinkHandlerLea
       done = true;
       childManager->Free();
     };
+    // The program hears of the unmerge, and of no child manager that is gone by then.
+    bool toldUnmerge = false;
+    TdxBarManager* toldManager = nullptr;
+    const auto onMerge = [&](TdxBarManager*, TdxBarManager* child, Boolean addItems) {
+      if (addItems) return;
+      toldUnmerge = true;
+      toldManager = child;
+      if (child) static_cast<void>(child->GetBarCount());
+    };
     FrameManager->SetOnItemLinkDelete(TdxBarItemLinkEvent::Callable(onDelete));
+    FrameManager->SetOnMerge(TdxBarMergeEvent::Callable(onMerge));
     Click(FrameMenuPoint(FrameMenuWindow()->GetMDIButtonRect(1)));
     Run();
     FrameManager->SetOnItemLinkDelete({});
+    FrameManager->SetOnMerge({});
     if (!done) ::_exit(4);
     if (FrameMenuCaptions() != std::vector<std::string>{"&File", "&Window"}) ::_exit(5);
     if (FrameMenu()->GetMergedBarCount() != 0 || FrameManager->IsUpdateLocked()) ::_exit(6);
+    if (!toldUnmerge || toldManager) ::_exit(7);
   });
   EXPECT_EQ(end, orv::test::TRunEnd::Returned);
 }
