@@ -429,10 +429,16 @@ void StartMouseTracking(TWinControl* control, const TRect& bounds, IcxMouseTrack
 }
 
 void StopMouseTracking(IcxMouseTrackingCaller* caller) {
-  TMouseTrackingTimer* tracker = FindMouseTrackingTimer(caller);
-  if (!tracker) return;
-  RemoveTracker(tracker);
-  tracker->Free();
+  if (!caller || orv::IsControlsUnitFinalizing()) return;
+  // The caller itself asks, also from its own teardown, when its link already reads it gone: its
+  // trackers go now rather than at their next tick.
+  auto& list = Unit().MouseTrackers;
+  for (size_t i = list.size(); i-- > 0;)
+    if (i < list.size() && list[i]->GetCaller() == caller) {
+      TMouseTrackingTimer* tracker = list[i];
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      tracker->Free();
+    }
 }
 
 TMouseTrackingTimer* FindMouseTrackingTimer(IcxMouseTrackingCaller* caller) {

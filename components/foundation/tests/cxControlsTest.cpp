@@ -238,6 +238,16 @@ class TBoundsCaller : public TcxComponent, public IcxMouseTrackingCaller {
   int Leaves = 0;
 };
 
+// A caller of a plain class (not a foundation component) that stops its tracking from its own
+// teardown, as a control does from its destructor.
+class TPlainCaller : public TObject, public IcxMouseTrackingCaller {
+ public:
+  void MouseLeave() override {}
+
+ protected:
+  ~TPlainCaller() override { StopMouseTracking(this); }
+};
+
 class TrackingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -291,6 +301,17 @@ TEST_F(TrackingTest, LeavingTheBoundsIsFoundOnTheNextPoll) {
   orv::headless::AdvanceTime(10);
   EXPECT_EQ(caller->Leaves, 2);
   EXPECT_EQ(Probe->Leaves, outside + 1);
+}
+
+// Freed while the pointer still rests in its bounds, a caller that stops its tracking from its
+// destructor leaves no tracker behind (none is left for the program's end to find).
+TEST_F(TrackingTest, ACallerThatStopsItsTrackingAsItIsFreedLeavesNoTracker) {
+  MoveTo(120, 120);
+  auto* caller = new TPlainCaller;
+  StartMouseTracking(Probe, {0, 0, 20, 20}, caller);
+  ASSERT_EQ(GetMouseTrackingCount(), 1);
+  caller->Free();
+  EXPECT_EQ(GetMouseTrackingCount(), 0);
 }
 
 TEST_F(TrackingTest, HitTestCallersAndDisabledControls) {
