@@ -682,31 +682,6 @@ void TdxBar::AddMergedBarOnly(TdxBar* bar) {
   bar->SetVisibleKeepingMDIBounds(false);
 }
 
-namespace {
-
-// Tells whether the form it watches still lives: a form's freeing leaves no object link dead,
-// its free notification tells.
-class TdxBarFormWatch : public TComponent {
-  ORV_CLASS(TdxBarFormWatch, TComponent)
- public:
-  explicit TdxBarFormWatch(TComponent* form) : TComponent(nullptr), FForm(form) { FreeNotification(form); }
-  void BeforeDestruction() override {
-    // Leaves the form's list quietly: the form need not tell its components of the watch's end.
-    if (FForm) RemoveFreeNotification(FForm);
-    inherited::BeforeDestruction();
-  }
-  void Notification(TComponent* component, TOperation operation) override {
-    inherited::Notification(component, operation);
-    if (operation == opRemove && component == FForm) FForm = nullptr;
-  }
-  Boolean Alive() const { return FForm != nullptr; }
-
- private:
-  TComponent* FForm;
-};
-
-}  // namespace
-
 // An MDI child's window lives in the MDI client of the main form: with that frame gone (freed
 // before its children, taking their windows along) a child without a window can get none.
 static Boolean MDIChildCanHaveWindow(TCustomForm* child) {
@@ -734,14 +709,14 @@ void TdxBar::SetVisibleKeepingMDIBounds(Boolean value) {
   form->UpdateBoundsRect(TRect{r.Left, r.Top, r.Right, r.Bottom});
   // The program's OnBarVisibleChange may free the form (and with it this bar), or only the
   // manager or this bar: the bounds come back only on a form that lives on.
-  const std::unique_ptr<TdxBarFormWatch, orv::FreeDeleter> formWatch(new TdxBarFormWatch(form));
+  orv::TObjectLinkGuard formAlive(form);
   try {
     SetVisible(value);
   } catch (...) {
-    if (formWatch->Alive()) form->UpdateBoundsRect(saved);
+    if (formAlive.Alive()) form->UpdateBoundsRect(saved);
     throw;
   }
-  if (formWatch->Alive()) form->UpdateBoundsRect(saved);
+  if (formAlive.Alive()) form->UpdateBoundsRect(saved);
 }
 
 void TdxBar::UnmergeFrom(TdxBar* bar, Boolean restoreVisibility) {
